@@ -1,0 +1,72 @@
+// The browser: what its three releases share.
+#ifndef BROWSER_BROWSER_H
+#define BROWSER_BROWSER_H
+
+// What sets one release apart from the others. Each release's program
+// links exactly one definition of thisRelease.
+struct BrowserRelease {
+    const char* versionText;
+    const char* bannerHead;     // printed before the version text
+    const char* bannerTail;     // printed after it
+    const char* helpText;
+    int lineMax;                // characters of an input line and a line copy
+    int initialFilterStatus;
+    int asksForKey;             // key gate and start-up line
+    int commandsByWord;         // command word cut at a space, else mostly whole lines
+    int reportsFailedFilter;    // "ERROR" on a failed filtered launch
+    int printsClosingText;      // "/end" shows the closing text
+};
+
+extern const BrowserRelease thisRelease;
+
+enum {
+    FILTER_TEXT_CAPACITY = 512,
+    WORK_BUFFER_CAPACITY = 1024,
+    INPUT_LINE_CAPACITY = 1024,
+    CHAIN_BOUND = 1000,
+};
+
+// Browser state, program-wide.
+extern int endFlag;
+extern int filterStatus;
+extern char filterText[FILTER_TEXT_CAPACITY];
+extern char workBuffer[WORK_BUFFER_CAPACITY];
+
+void resetBrowserState();
+void showBanner();
+
+// The built-in commands' actions.
+void showFilter();
+void showVersion();
+void showHelp();
+void setFilterText(const char* text);
+void printWithNewLine(const char* text);
+void printPlain(const char* text);
+void endBrowser();
+
+// The command stage of the current (by word) and the previous (by whole
+// line) releases: 1 when the line was taken (a command, or nothing to do).
+int runCommandByWord(const char* line);
+int runCommandByLine(const char* line);
+
+// Request forming. The first word of text, white space as a request sees
+// it, goes to name (64 characters kept, so a longer word is refused as a
+// server name); the result is the offset just after the word, or -1 when
+// text holds no word (name is empty then).
+int takeFirstWord(const char* text, char* name, int nameCapacity);
+// The filtered request for line: the filter server's name, and in
+// argumentText the rest of the filter text, one space and the whole line.
+// 0 when the composition does not fit argumentText.
+int composeFilteredRequest(const char* line, char* name, int nameCapacity, char* argumentText,
+                           int argumentCapacity);
+
+enum { SERVER_NAME_CAPACITY = 65 };
+
+// Interprets one line: a command, or a request followed by its reply chain.
+int interpretLine(char* line);
+
+// Entry points.
+int runBrowser(int argc, char** argv);
+int runOldestBrowser(int argc, char** argv);
+
+#endif

@@ -1,0 +1,69 @@
+// interpretLine: one line, and the chain of replies it sets off.
+//
+// Each reply is interpreted like a typed line. The chain runs as a loop,
+// not as nested calls: a step uses the reply text and the work buffer only
+// until it starts the next server, so nothing needs saving, and a chain
+// cannot grow the stack. It is bounded all the same, since a server that
+// always answers with a further request (or a reply file that cannot be
+// emptied) would otherwise keep it going for ever.
+#include "browser.h"
+
+#include "console.h"
+#include "netlib.h"
+#include "text.h"
+
+namespace {
+
+enum { REQUEST_RAN, REQUEST_FAILED_FILTER, REQUEST_NONE };
+
+int runRequest(char* line)
+{
+    char serverName[SERVER_NAME_CAPACITY];
+    if (filterStatus == 1) {
+        int launch = LAUNCH_NOT_STARTED;
+        if (composeFilteredRequest(line, serverName, sizeof serverName, workBuffer, sizeof workBuffer))
+            launch = startServer(serverName, workBuffer);
+        if (launch != LAUNCH_DONE && thisRelease.reportsFailedFilter)
+            return REQUEST_FAILED_FILTER;
+        return REQUEST_RAN;
+    }
+    int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
+    if (wordEnd < 0)
+        return REQUEST_NONE; // white space only: nothing to request
+    startServer(serverName, line + wordEnd);
+    return REQUEST_RAN;
+}
+
+int runCommand(const char* line)
+{
+    return thisRelease.commandsByWord ? runCommandByWord(line) : runCommandByLine(line);
+}
+
+// A reply longer than the release's lines is cut like a typed line.
+void cutToLine(char* text)
+{
+    if (textLength(text) > thisRelease.lineMax)
+        text[thisRelease.lineMax] = '\0';
+}
+
+} // namespace
+
+int interpretLine(char* line)
+{
+    for (int steps = 0;; steps++) {
+        if (runCommand(line))
+            return 0;
+        if (steps == CHAIN_BOUND) {
+            outText("Reply chain stopped after 1000 requests\n");
+            return 0;
+        }
+        int outcome = runRequest(line);
+        if (outcome == REQUEST_FAILED_FILTER)
+            outText("ERROR\n");
+        if (outcome != REQUEST_RAN)
+            return 0;
+        takeReply();
+        cutToLine(replyText);
+        line = replyText;
+    }
+}

@@ -1,0 +1,23 @@
+// The one argument rule: how every program of the network turns a command
+// line into its arguments 1, 2, ...
+#ifndef NETLIB_ARGUMENTS_H
+#define NETLIB_ARGUMENTS_H
+
+// Tells whether a byte opens a two-byte character (double-byte code
+// pages); null where there are none.
+typedef int (*LeadByteTest)(unsigned char c);
+
+// Splits commandLine into words. Leading blanks and tabs are skipped;
+// with skipFirstWord the first word (the program's name) is passed over.
+// Words go to store, one after another, each terminated; words[i] points
+// at word i. Returns the number of words, or -1 when store or words is
+// too small (nothing usable is left then).
+int splitCommandLine(const char* commandLine, int skipFirstWord, char* store, int storeCapacity,
+                     char** words, int maxWords, LeadByteTest isLeadByte);
+
+// Forms the program's own argument list: argument 0 becomes the full path
+// of its executable (at most 254 characters), arguments 1, 2, ... stay as
+// given. Returns the argument count; argv is updated in place.
+int programArguments(int argc, char**& argv);
+
+#endif

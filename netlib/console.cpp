@@ -1,0 +1,153 @@
+#include "console.h"
+
+#include "text.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+char outBuffer[4096];
+int outUsed;
+
+// Input state: whether standard input may be read in blocks (a regular
+// file that can be seeked back), and the block read so far.
+enum { INPUT_UNKNOWN, INPUT_BYTEWISE, INPUT_BLOCKS };
+int inputMode = INPUT_UNKNOWN;
+char inBuffer[512];
+int inStart;
+int inEnd;
+
+void writeAll(const char* bytes, int count)
+{
+    while (count > 0) {
+        long written = (long)write(1, bytes, (unsigned)count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // standard output is gone; nothing can be shown
+        }
+        bytes += written;
+        count -= (int)written;
+    }
+}
+
+void chooseInputMode()
+{
+    struct stat info;
+    inputMode = INPUT_BYTEWISE;
+    if (fstat(0, &info) == 0 && S_ISREG(info.st_mode) && lseek(0, 0, SEEK_CUR) >= 0)
+        inputMode = INPUT_BLOCKS;
+}
+
+int readInto(char* target, int count)
+{
+    for (;;) {
+        long got = (long)read(0, target, (unsigned)count);
+        if (got >= 0)
+            return (int)got;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+} // namespace
+
+void outFlush()
+{
+    if (outUsed > 0)
+        writeAll(outBuffer, outUsed);
+    outUsed = 0;
+}
+
+void outBytes(const char* bytes, int count)
+{
+    if (count > (int)sizeof outBuffer - outUsed) {
+        outFlush();
+        if (count > (int)sizeof outBuffer) {
+            writeAll(bytes, count);
+            return;
+        }
+    }
+    for (int i = 0; i < count; i++)
+        outBuffer[outUsed + i] = bytes[i];
+    outUsed += count;
+}
+
+void outText(const char* text)
+{
+    outBytes(text, textLength(text));
+}
+
+void outNumber(long value)
+{
+    char digits[24];
+    outBytes(digits, textFromNumber(digits, sizeof digits, value));
+}
+
+int inputByte()
+{
+    if (inStart < inEnd)
+        return (unsigned char)inBuffer[inStart++];
+    outFlush();
+    if (inputMode == INPUT_UNKNOWN)
+        chooseInputMode();
+    int want = inputMode == INPUT_BLOCKS ? (int)sizeof inBuffer : 1;
+    int got = readInto(inBuffer, want);
+    if (got <= 0) {
+        // A terminal may deliver more after an end of input; every read
+        // that meets the end still ends the waiting at once.
+        return -1;
+    }
+    inStart = 1;
+    inEnd = got;
+    return (unsigned char)inBuffer[0];
+}
+
+int readInputLine(char* line, int capacity)
+{
+    int length = 0;
+    int c = inputByte();
+    if (c < 0) {
+        if (capacity > 0)
+            line[0] = '\0';
+        return -1;
+    }
+    while (c >= 0 && c != '\n') {
+        if (length < capacity - 1)
+            line[length] = (char)c;
+        length++;
+        c = inputByte();
+    }
+    int stored = length < capacity - 1 ? length : capacity - 1;
+    if (capacity > 0)
+        line[stored] = '\0';
+    return length;
+}
+
+void keyWait()
+{
+    int c;
+    do
+        c = inputByte();
+    while (c >= 0 && c != '\n');
+}
+
+void inputRelease()
+{
+    if (inputMode == INPUT_BLOCKS && inStart < inEnd)
+        lseek(0, -(long)(inEnd - inStart), SEEK_CUR);
+    inStart = inEnd = 0;
+}
+
+int finishProgram()
+{
+    outFlush();
+    inputRelease();
+    return 0;
+}

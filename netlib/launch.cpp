@@ -1,0 +1,46 @@
+// startServer: names the server's executable and command line.
+#include "netlib.h"
+
+#include "text.h"
+
+namespace {
+
+const char commandLineHead[] = " param ";
+
+// Only a plain name inside the network directory can name a server:
+// anything that could walk out of it never had a server.
+int isServerName(const char* name)
+{
+    int length = textLength(name);
+    if (length == 0 || length > SERVER_NAME_MAX)
+        return 0;
+    if (textEqual(name, ".") || textEqual(name, ".."))
+        return 0;
+    for (int i = 0; i < length; i++)
+        if (name[i] == '/' || name[i] == '\\')
+            return 0;
+    return 1;
+}
+
+int composeServerPath(char* path, int capacity, const char* name)
+{
+    return textCopy(path, capacity, networkPath) && textAppend(path, capacity, name)
+        && textAppend(path, capacity, "/") && textAppend(path, capacity, name)
+        && textAppend(path, capacity, ".exe");
+}
+
+} // namespace
+
+int startServer(const char* serverName, const char* argumentText)
+{
+    // The work area of one launch: the path, then the command line. A
+    // launch that does not fit is not made; no cut-down line ever runs.
+    char workArea[1024];
+    char* path = workArea;
+    char* commandLine = workArea + 512;
+    if (!isServerName(serverName) || !composeServerPath(path, 512, serverName))
+        return LAUNCH_NOT_STARTED;
+    if (!textCopy(commandLine, 512, commandLineHead) || !textAppend(commandLine, 512, argumentText))
+        return LAUNCH_NOT_STARTED;
+    return startProgram(path, commandLine, 1);
+}

@@ -1,0 +1,42 @@
+// The network library: the operations every program of the network uses.
+//
+// The network directory is named by the first line of the setting file;
+// its key file holds the access key, its reply file the one-line answer a
+// server leaves for the browser, and the server NAME lives at
+// NAME/NAME.exe inside it.
+#ifndef NETLIB_NETLIB_H
+#define NETLIB_NETLIB_H
+
+enum {
+    NETWORK_PATH_CAPACITY = 256, // at most 254 characters are stored
+    FILE_PATH_CAPACITY = 256,
+    REPLY_TEXT_CAPACITY = 1024,
+    SERVER_NAME_MAX = 63,
+};
+
+// Launch results.
+enum { LAUNCH_DONE = 0, LAUNCH_NOT_STARTED = 1, LAUNCH_WAIT_FAILED = 2 };
+
+extern char networkPath[NETWORK_PATH_CAPACITY];
+extern char filePath[FILE_PATH_CAPACITY];
+extern char replyText[REPLY_TEXT_CAPACITY];
+
+// Fills networkPath from the setting file; 1 on success, 0 after one of
+// the two setting-file messages has been written.
+int loadNetworkSetting();
+// filePath becomes networkPath followed by fileName; 0 (and an empty
+// filePath) when the name would not fit.
+int networkFilePath(const char* fileName);
+// 1 when candidate equals the first line of the key file exactly.
+int checkAccessKey(const char* candidate);
+// Takes the reply file's first line into replyText and empties the file.
+int takeReply();
+
+// Starts the server of that name in the network directory with the
+// command line " param " + argumentText and waits for it to end.
+int startServer(const char* serverName, const char* argumentText);
+// Creates a process for the executable at path with the given command
+// line, waiting for it when wait is 1.
+int startProgram(const char* path, char* commandLine, int wait);
+
+#endif

@@ -1,0 +1,67 @@
+// The process layer on POSIX: the command line is split by the argument
+// rule and the program started directly, with no shell and no search.
+#include "netlib.h"
+
+#include "arguments.h"
+#include "console.h"
+
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Set by a child that could not replace itself; the child of vfork
+// shares the parent's memory until it execs or exits.
+volatile int execFailed;
+
+pid_t startChild(const char* path, char* const* argv)
+{
+    execFailed = 0;
+    pid_t child = vfork();
+    if (child == 0) {
+        execve(path, argv, environ);
+        execFailed = 1;
+        _exit(127);
+    }
+    return child;
+}
+
+int waitForChild(pid_t child)
+{
+    int status;
+    for (;;) {
+        if (waitpid(child, &status, 0) == child)
+            return 1;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+} // namespace
+
+int startProgram(const char* path, char* commandLine, int wait)
+{
+    char wordStore[1024];
+    char* argv[260];
+    argv[0] = (char*)"param";
+    int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, argv + 1, 258, nullptr);
+    if (count < 0)
+        return LAUNCH_NOT_STARTED;
+    argv[count + 1] = nullptr;
+
+    outFlush();
+    inputRelease();
+    pid_t child = startChild(path, argv);
+    if (child < 0)
+        return LAUNCH_NOT_STARTED;
+    if (execFailed) {
+        waitForChild(child);
+        return LAUNCH_NOT_STARTED;
+    }
+    if (!wait)
+        return LAUNCH_DONE; // nothing in the network starts without waiting
+    return waitForChild(child) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
+}

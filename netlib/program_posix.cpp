@@ -1,0 +1,31 @@
+// A program's own argument list on POSIX: the words arrive split already;
+// argument 0 is replaced by the executable's full path.
+#include "arguments.h"
+
+#include "text.h"
+
+#include <unistd.h>
+
+namespace {
+
+char ownPath[256];
+const int ownPathMax = 254;
+
+} // namespace
+
+int programArguments(int argc, char**& argv)
+{
+    char found[ownPathMax + 1];
+    long length = (long)readlink("/proc/self/exe", found, sizeof found);
+    if (length > 0) {
+        if (length > ownPathMax)
+            length = ownPathMax;
+        found[length] = '\0';
+        textCopy(ownPath, ownPathMax + 1, found);
+    } else {
+        textCopy(ownPath, ownPathMax + 1, argc > 0 && argv[0] ? argv[0] : "");
+    }
+    if (argc > 0)
+        argv[0] = ownPath;
+    return argc;
+}

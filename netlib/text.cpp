@@ -1,0 +1,65 @@
+#include "text.h"
+
+#include <cstring>
+
+int textLength(const char* text)
+{
+    return (int)strlen(text);
+}
+
+int textEqual(const char* left, const char* right)
+{
+    return strcmp(left, right) == 0;
+}
+
+int textAppendBytes(char* dest, int capacity, const char* source, int count)
+{
+    int used = (int)strnlen(dest, (size_t)capacity);
+    if (used >= capacity)
+        return 0;
+    int room = capacity - 1 - used;
+    int taken = count < room ? count : room;
+    memcpy(dest + used, source, (size_t)taken);
+    dest[used + taken] = '\0';
+    return taken == count;
+}
+
+int textCopy(char* dest, int capacity, const char* source)
+{
+    if (capacity <= 0)
+        return 0;
+    dest[0] = '\0';
+    return textAppendBytes(dest, capacity, source, textLength(source));
+}
+
+int textAppend(char* dest, int capacity, const char* source)
+{
+    return textAppendBytes(dest, capacity, source, textLength(source));
+}
+
+int isWhiteSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int textFromNumber(char* dest, int capacity, long value)
+{
+    char digits[24];
+    int count = 0;
+    unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+    do {
+        digits[count++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[count++] = '-';
+    if (count + 1 > capacity) {
+        if (capacity > 0)
+            dest[0] = '\0';
+        return 0;
+    }
+    for (int i = 0; i < count; i++)
+        dest[i] = digits[count - 1 - i];
+    dest[count] = '\0';
+    return count;
+}

@@ -1,0 +1,58 @@
+// runprobe: asks for a server name and a parameters line, starts the
+// server and shows the launch result.
+#include "arguments.h"
+#include "console.h"
+#include "netlib.h"
+#include "text.h"
+
+namespace {
+
+enum { NAME_CAPACITY = 65, PARAMETERS_MAX = 511 };
+
+// The server name is the first word of the first line that holds
+// anything but white space; the rest of that line is thrown away. A
+// word longer than any server name keeps 64 characters, so it is refused.
+void readServerName(char* name, int capacity)
+{
+    int c = inputByte();
+    while (c >= 0 && isWhiteSpace(c))
+        c = inputByte();
+    int length = 0;
+    while (c >= 0 && !isWhiteSpace(c)) {
+        if (length < capacity - 1)
+            name[length++] = (char)c;
+        c = inputByte();
+    }
+    name[length] = '\0';
+    while (c >= 0 && c != '\n')
+        c = inputByte();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    programArguments(argc, argv);
+    if (!loadNetworkSetting()) {
+        outText("error\n");
+        keyWait();
+        return finishProgram();
+    }
+    outText("\nOmbrel v0.1 (test version)");
+    outText("\nInput server name: ");
+    char serverName[NAME_CAPACITY];
+    readServerName(serverName, sizeof serverName);
+
+    outText("\nInput your parametrs: ");
+    char parameters[PARAMETERS_MAX + 1];
+    int parametersLength = readInputLine(parameters, sizeof parameters);
+    outText("\nRun server:\n");
+    // A parameters line that does not fit is not cut down and run.
+    int result = parametersLength > PARAMETERS_MAX ? LAUNCH_NOT_STARTED
+                                                   : startServer(serverName, parameters);
+    outText("\nOmbrel result:");
+    outNumber(result);
+    outText("\n");
+    keyWait();
+    return finishProgram();
+}
