@@ -1,0 +1,9 @@
+#!/bin/sh
+# Builds everything and runs every test. The one test command of the README.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B build -DBUILD_TESTING=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
