@@ -15,6 +15,7 @@ struct BrowserRelease {
     int commandsByWord;         // command word cut at a space, else mostly whole lines
     int reportsFailedFilter;    // "ERROR" on a failed filtered launch
     int printsClosingText;      // "/end" shows the closing text
+    int (*run)(int argc, char** argv); // the release's entry point
 };
 
 extern const BrowserRelease thisRelease;

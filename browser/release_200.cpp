@@ -1,14 +1,18 @@
-// morvalo-2.00E: the oldest release, with its own prompt loop.
+// morvalo-2.00E: the oldest release, with a prompt loop of its own that
+// compares whole lines and never takes a reply.
 #include "browser.h"
 #include "releases.h"
 
 const BrowserRelease thisRelease = {
-    "2.00E", "\nMorvalo v", "\nDrevanth Browser\nHelp: /?\n\n", oldestHelpText,
-    511,     0,             0,                                   0,
-    0,       0,
+    "2.00E",                            // versionText
+    "\nMorvalo v",                      // bannerHead
+    "\nDrevanth Browser\nHelp: /?\n\n", // bannerTail
+    oldestHelpText,                     // helpText
+    511,                                // lineMax
+    0,                                  // initialFilterStatus
+    0,                                  // asksForKey
+    0,                                  // commandsByWord
+    0,                                  // reportsFailedFilter
+    0,                                  // printsClosingText
+    runOldestBrowser,                   // run
 };
-
-int main(int argc, char** argv)
-{
-    return runOldestBrowser(argc, argv);
-}

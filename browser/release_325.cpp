@@ -4,12 +4,15 @@
 #include "releases.h"
 
 const BrowserRelease thisRelease = {
-    "3.25E", framedBannerHead, framedBannerTail, currentHelpText,
-    511,     1,                0,                0,
-    0,       0,
+    "3.25E",          // versionText
+    framedBannerHead, // bannerHead
+    framedBannerTail, // bannerTail
+    currentHelpText,  // helpText
+    511,              // lineMax
+    1,                // initialFilterStatus
+    0,                // asksForKey
+    0,                // commandsByWord
+    0,                // reportsFailedFilter
+    0,                // printsClosingText
+    runBrowser,       // run
 };
-
-int main(int argc, char** argv)
-{
-    return runBrowser(argc, argv);
-}

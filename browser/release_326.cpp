@@ -3,12 +3,15 @@
 #include "releases.h"
 
 const BrowserRelease thisRelease = {
-    "3.26E", framedBannerHead, framedBannerTail, currentHelpText,
-    1023,    1,                1,                1,
-    1,       1,
+    "3.26E",          // versionText
+    framedBannerHead, // bannerHead
+    framedBannerTail, // bannerTail
+    currentHelpText,  // helpText
+    1023,             // lineMax
+    1,                // initialFilterStatus
+    1,                // asksForKey
+    1,                // commandsByWord
+    1,                // reportsFailedFilter
+    1,                // printsClosingText
+    runBrowser,       // run
 };
-
-int main(int argc, char** argv)
-{
-    return runBrowser(argc, argv);
-}

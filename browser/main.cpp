@@ -1,0 +1,8 @@
+// The one entry point of every browser release: the release linked in
+// decides how it runs.
+#include "browser.h"
+
+int main(int argc, char** argv)
+{
+    return thisRelease.run(argc, argv);
+}
