@@ -1,0 +1,364 @@
+// The network library's file side: setting file, composed names, key gate
+// and reply file, each on files made in a fresh working folder per case.
+#include "console.h"
+#include "netlib.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
+                             " (you can create this file with path your network)\n";
+const std::string noInformation = "\nERROR : not system information in file C:/NetworkSetting.txt"
+                                  " (you can write path your network)\n";
+
+// Stand-ins for file content: no file at all, or a folder in its place.
+const std::string missing = "<missing>";
+const std::string folder = "<folder>";
+
+void writeBytes(const std::string& path, const std::string& content)
+{
+    if (content == missing)
+        return;
+    if (content == folder) {
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+        return;
+    }
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, content.data(), content.size()), (ssize_t)content.size());
+    close(fd);
+}
+
+// The file's bytes, or missing / folder.
+std::string fileState(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return missing;
+    if (S_ISDIR(info.st_mode))
+        return folder;
+    std::string content;
+    int fd = open(path.c_str(), O_RDONLY);
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0)
+        content.append(block, (size_t)got);
+    close(fd);
+    return content;
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    while (readdir(dir))
+        count++;
+    closedir(dir);
+    return count;
+}
+
+// What the library writes to standard output during call.
+template <class Call> std::string capturedOutput(Call call)
+{
+    outFlush();
+    fflush(stdout);
+    FILE* sink = tmpfile();
+    int saved = dup(1);
+    dup2(fileno(sink), 1);
+    call();
+    outFlush();
+    dup2(saved, 1);
+    close(saved);
+    std::string text;
+    rewind(sink);
+    int c;
+    while ((c = fgetc(sink)) != EOF)
+        text += (char)c;
+    fclose(sink);
+    return text;
+}
+
+// Every case runs in a fresh working folder holding "C:" and "net", with
+// the library's program-wide texts cleared (they outlive a case) and a
+// check that no file was left open.
+class NetFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldDir_ = cwd;
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/netfilesXXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name.data();
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_EQ(mkdir("C:", 0755), 0);
+        ASSERT_EQ(mkdir("net", 0755), 0);
+        networkPath[0] = '\0';
+        filePath[0] = '\0';
+        snprintf(replyText, sizeof replyText, "stale");
+        descriptors_ = openDescriptors();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(openDescriptors(), descriptors_) << "a file was left open";
+        if (chdir(oldDir_.c_str()) != 0)
+            ADD_FAILURE() << "cannot go back to " << oldDir_;
+        std::string command = "rm -rf '" + dir_ + "'";
+        if (system(command.c_str()) != 0)
+            ADD_FAILURE() << "cannot remove " << dir_;
+    }
+
+    void useNetwork(const std::string& path) { snprintf(networkPath, sizeof networkPath, "%s", path.c_str()); }
+
+    std::string dir_;
+
+private:
+    std::string oldDir_;
+    int descriptors_ = 0;
+};
+
+TEST_F(NetFiles, LoadNetworkSetting)
+{
+    struct Case {
+        const char* what;
+        std::string setting;
+        int result;
+        std::string path;
+        std::string message;
+    };
+    const std::string longLine(300, 'p');
+    const Case cases[] = {
+        {"no setting file", missing, 0, "", notFound},
+        {"a folder in its place", folder, 0, "", notFound},
+        {"zero bytes", "", 0, "", noInformation},
+        {"Ctrl-Z first", "\x1a/net/\n", 0, "", noInformation},
+        {"only carriage returns", "\r\r", 0, "", noInformation},
+        {"only a line feed", "\n", 1, "\n", ""},
+        {"no line break", "/net/", 1, "/net/", ""},
+        {"line feed", "/net/\nsecond\n", 1, "/net/\n", ""},
+        {"carriage return and line feed", "/net/\r\nsecond\r\n", 1, "/net/\n", ""},
+        {"carriage return inside", "/n\ret/", 1, "/net/", ""},
+        {"Ctrl-Z inside", "/net/\x1a/more", 1, "/net/", ""},
+        {"300 characters", longLine, 1, longLine.substr(0, 254), ""},
+        {"blanks and tabs kept", " \t/net/ \t", 1, " \t/net/ \t", ""},
+        {"bytes above 0x7F", "/n\xe9t/\xff", 1, "/n\xe9t/\xff", ""},
+        {"NUL byte ends the text", "/a\0b/\n"s, 1, "/a", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        std::string caseDir = dir_ + "/" + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(caseDir.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(caseDir.c_str()), 0);
+        ASSERT_EQ(mkdir("C:", 0755), 0);
+        writeBytes("C:/NetworkSetting.txt", c.setting);
+        snprintf(networkPath, sizeof networkPath, "stale");
+        int result = -1;
+        std::string out = capturedOutput([&] { result = loadNetworkSetting(); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(std::string(networkPath), c.path);
+        EXPECT_EQ(out, c.message);
+    }
+}
+
+TEST_F(NetFiles, ComposedNamesArePlainJoins)
+{
+    struct Case {
+        std::string path;
+        const char* name;
+        int result;
+        std::string composed;
+    };
+    const std::string fits(245, 'd'); // with "Return.txt": exactly 255
+    const Case cases[] = {
+        {"D:/net/", "Key.txt", 1, "D:/net/Key.txt"},
+        {"D:/net", "Key.txt", 1, "D:/netKey.txt"},
+        {"D:/net/\n", "Return.txt", 1, "D:/net/\nReturn.txt"},
+        {"", "Key.txt", 1, "Key.txt"},
+        {fits, "Return.txt", 1, fits + "Return.txt"},
+        // Does not fit: refused as a whole rather than cut.
+        {fits + "d", "Return.txt", 0, ""},
+        {std::string(254, 'd'), "Key.txt", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        useNetwork(c.path);
+        snprintf(filePath, sizeof filePath, "stale");
+        std::string out = capturedOutput([&] { EXPECT_EQ(networkFilePath(c.name), c.result); });
+        EXPECT_EQ(std::string(filePath), c.composed);
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST_F(NetFiles, AccessKeyIsTheKeyFilesFirstLineExactly)
+{
+    struct Case {
+        std::string key;
+        std::string candidate;
+        int result;
+    };
+    const std::string longKey = std::string(254, 'k') + "XYZ";
+    const Case cases[] = {
+        {"KEY", "KEY", 1},
+        {"KEY", "key", 0},
+        {"KEY", "KEY ", 0},
+        {"KEY", " KEY", 0},
+        {"KEY", "KEY\n", 0},
+        {"KEY", "KE", 0},
+        {"KEY", "", 0},
+        {"KEY\n", "KEY", 0},
+        {"KEY\n", "KEY\n", 1},
+        {"KEY\r\n", "KEY", 0},
+        {"KEY\r\n", "KEY\n", 1},
+        {"KEY\r\n", "KEY\r\n", 0},
+        {"KEY\nOTHER\n", "OTHER\n", 0},
+        {"", "", 0},
+        {"", "KEY", 0},
+        {missing, "", 0},
+        {missing, "KEY", 0},
+        {folder, "KEY", 0},
+        {"\x1aKEY", "", 0},
+        {"K\x1a" "EY", "K", 1},
+        {" K\tY ", " K\tY ", 1},
+        {"K\xe9Y\xff", "K\xe9Y\xff", 1},
+        {"K\0Y"s, "K", 0},
+        {longKey, longKey.substr(0, 254), 1},
+        {longKey, longKey.substr(0, 255), 0},
+        {longKey, longKey, 0},
+    };
+    useNetwork("net/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key [" + c.key + "] candidate [" + c.candidate + "]");
+        std::string keyFile = dir_ + "/net/Key.txt";
+        ASSERT_EQ(system(("rm -rf '" + keyFile + "'").c_str()), 0);
+        writeBytes(keyFile, c.key);
+        std::string out = capturedOutput([&] { EXPECT_EQ(checkAccessKey(c.candidate.c_str()), c.result); });
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(fileState(keyFile), c.key) << "the key file is only read";
+    }
+}
+
+TEST_F(NetFiles, KeyBesideAFolderWithoutSeparator)
+{
+    // "net" without its separator names "netKey.txt" beside the folder.
+    useNetwork("net");
+    writeBytes("net/Key.txt", "IN");
+    writeBytes("netKey.txt", "BESIDE");
+    EXPECT_EQ(checkAccessKey("BESIDE"), 1);
+    EXPECT_EQ(checkAccessKey("IN"), 0);
+}
+
+TEST_F(NetFiles, TakeReply)
+{
+    struct Case {
+        const char* what;
+        std::string reply;
+        int result;
+        std::string taken;
+        std::string left; // the reply file afterwards
+    };
+    const std::string longLine = std::string(1023, 'r') + std::string(477, 's');
+    const Case cases[] = {
+        {"two lines", "first\nsecond\n", 1, "first\n", ""},
+        {"no line feed", "only", 1, "only", ""},
+        {"carriage return and line feed", "a b\r\nc\r\n", 1, "a b\n", ""},
+        {"only a line feed", "\n", 1, "\n", ""},
+        {"1500 characters", longLine, 1, longLine.substr(0, 1023), ""},
+        {"Ctrl-Z inside the first line", "ab\x1a" "cd\nef\n", 1, "ab", ""},
+        {"bytes above 0x7F", "\xe9\xff x\n", 1, "\xe9\xff x\n", ""},
+        {"NUL byte", "a\0b\n"s, 1, "a", ""},
+        {"empty", "", 0, "", ""},
+        {"Ctrl-Z first: nothing read, file unchanged", "\x1arest\n", 0, "", "\x1arest\n"},
+        {"only carriage returns", "\r\r", 0, "", "\r\r"},
+        {"missing: stays missing", missing, 0, "", missing},
+        {"a folder in its place", folder, 0, "", folder},
+    };
+    useNetwork("net/");
+    const std::string replyFile = dir_ + "/net/Return.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("rm -rf '" + replyFile + "'").c_str()), 0);
+        writeBytes(replyFile, c.reply);
+        // Twice in a row: the second take finds the file as the first left it.
+        for (int round = 0; round < 2; round++) {
+            snprintf(replyText, sizeof replyText, "stale");
+            int result = -1;
+            std::string out = capturedOutput([&] { result = takeReply(); });
+            bool first = round == 0;
+            EXPECT_EQ(result, first ? c.result : 0);
+            EXPECT_EQ(std::string(replyText), first ? c.taken : "");
+            EXPECT_EQ(fileState(replyFile), c.left);
+            EXPECT_EQ(out, "");
+        }
+    }
+}
+
+// Runs takeReply in a child that cannot write the reply file (dropping to
+// an unprivileged user when the tests run as root) and reports its result
+// and reply text; "skip" when the file is writable all the same.
+std::string takeReplyWithoutWriteAccess(const std::string& replyFile)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "pipe failed";
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (access(replyFile.c_str(), W_OK) == 0)
+            _exit(77);
+        int result = takeReply();
+        std::string report = std::to_string(result) + ":" + replyText;
+        if (write(channel[1], report.data(), report.size()) != (ssize_t)report.size())
+            _exit(4);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char block[2048];
+    ssize_t got;
+    while ((got = read(channel[0], block, sizeof block)) > 0)
+        report.append(block, (size_t)got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        return "skip";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed with status " + std::to_string(status);
+    return report;
+}
+
+TEST_F(NetFiles, ReplyFileThatCannotBeEmptiedKeepsItsLine)
+{
+    useNetwork("net/");
+    const std::string replyFile = dir_ + "/net/Return.txt";
+    writeBytes(replyFile, "answer\nmore\n");
+    ASSERT_EQ(chmod(replyFile.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    std::string report = takeReplyWithoutWriteAccess(replyFile);
+    if (report == "skip")
+        GTEST_SKIP() << "the reply file stays writable here";
+    EXPECT_EQ(report, "0:answer\n");
+    EXPECT_EQ(fileState(replyFile), "answer\nmore\n");
+}
+
+} // namespace
