@@ -1,0 +1,264 @@
+// The current browser's server requests: which server a line starts and
+// with what, filter routing, "ERROR", and the chain of replies.
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string banner =
+    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+
+std::string callLog(const TestNetwork& net)
+{
+    return net.root() + "/calls.log";
+}
+
+std::string calls(const TestNetwork& net)
+{
+    return net.exists(callLog(net)) ? net.readFile(callLog(net)) : "";
+}
+
+std::string replyFile(const TestNetwork& net)
+{
+    return net.readFile(net.netDir() + "Return.txt");
+}
+
+// A server that adds one line to the call log: its name, then each
+// argument in angle brackets. A reply file that is not empty when it
+// starts is noted too, since the browser must have emptied it. With a
+// reply given, it leaves exactly those bytes in the reply file.
+void writeRecorder(TestNetwork& net, const std::string& name, const std::string* reply = nullptr)
+{
+    std::string log = "'" + callLog(net) + "'";
+    std::string returnFile = "'" + net.netDir() + "Return.txt'";
+    std::string body = "{ printf '%s' '" + name + "'; for a; do printf ' <%s>' \"$a\"; done\n"
+        "  if [ -s " + returnFile + " ]; then printf ' (reply file not empty)'; fi\n"
+        "  printf '\\n'; } >> " + log + "\n";
+    if (reply) {
+        std::string replySource = net.root() + "/reply-of-" + name;
+        net.writeFile(replySource, *reply);
+        body += "cat '" + replySource + "' > " + returnFile + "\n";
+    }
+    net.writeScriptServer(name, body);
+}
+
+void writeReplier(TestNetwork& net, const std::string& name, const std::string& reply)
+{
+    writeRecorder(net, name, &reply);
+}
+
+RunResult browse(const TestNetwork& net, const std::string& input)
+{
+    return net.run(programPath("morvalo"), {"KEY"}, input);
+}
+
+TEST(BrowserRequests, FilterOffTheFirstWordNamesTheServer)
+{
+    const std::string name63(63, 'n');
+    const std::string name64(64, 'n');
+    struct Case {
+        std::string line;
+        std::string calls;
+    } cases[] = {
+        {"rec a   b", "rec <a> <b>\n"},
+        {" \t rec KEY x", "rec <KEY> <x>\n"},
+        {"rec", "rec\n"},
+        {"rec\tx\ty ", "rec <x> <y>\n"},
+        {"rec \"a b\" c", "rec <a b> <c>\n"},
+        {name63 + " a", name63 + " <a>\n"},
+        {name64 + " a", ""}, // too long for a server name: never started
+        {"\t", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestNetwork net;
+        writeRecorder(net, "rec");
+        writeRecorder(net, name63);
+        writeRecorder(net, name64);
+        RunResult run = browse(net, "/foff\n" + c.line + "\n");
+        EXPECT_EQ(run.out, banner + ">>>");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(calls(net), c.calls);
+    }
+}
+
+TEST(BrowserRequests, FilterOnTheFilterServerGetsItsArgumentsAndTheWholeLine)
+{
+    struct Case {
+        std::string filterCommand;
+        std::string line;
+        std::string calls;
+    } cases[] = {
+        {"", "argecho a b", "go <argecho> <a> <b>\n"},
+        {"/setf go KEY\n", "x  y", "go <KEY> <x> <y>\n"},
+        {"/setf   go\tx \n", "  rec\ta", "go <x> <rec> <a>\n"},
+        {"/setf other 1\n", "/end\t", "other <1> </end>\n"},
+        {"", "\t", "go\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filterCommand + c.line);
+        TestNetwork net;
+        writeRecorder(net, "go");
+        writeRecorder(net, "other");
+        RunResult run = browse(net, c.filterCommand + c.line + "\n");
+        EXPECT_EQ(run.out, banner + (c.filterCommand.empty() ? ">>" : ">>>"));
+        EXPECT_EQ(calls(net), c.calls);
+    }
+}
+
+TEST(BrowserRequests, FilterWithTheKeyForwardsTheLineToARealServer)
+{
+    TestNetwork net;
+    net.installServer("go", "argecho");
+    // The line after the request is the server's key wait.
+    RunResult run = browse(net, "/setf go KEY\nhello  there\n\n/printf back\n");
+    EXPECT_EQ(run.out, banner + ">>" + net.netDir() + "go/go.exe\nhello\nthere\n>back\n>");
+}
+
+// "ERROR" belongs to a filtered launch that failed, and such a launch
+// takes no reply; an unfiltered request takes the reply whatever became
+// of its launch.
+TEST(BrowserRequests, ErrorOnlyOnAFailedFilteredLaunchWhichTakesNoReply)
+{
+    const std::string left = "/print left";
+    const std::string leftShown = "\nleft\n";
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string line;
+        const char* goBody; // null: no server go
+        std::string out;
+        bool replyTaken;
+    } cases[] = {
+        {"no filter server", "", "argecho a", nullptr, "ERROR\n", false},
+        {"filter server ran", "", "argecho a", "", leftShown, true},
+        {"filter server failed", "", "x", "exit 3\n", leftShown, true},
+        {"filter text without a word", "/setf \t\n", "x", "", "ERROR\n", false},
+        {"command line too long", "", std::string(600, 'a'), "", "ERROR\n", false},
+        {"work buffer too small", "", std::string(1023, 'a'), "", "ERROR\n", false},
+        {"no such server, filter off", "/foff\n", "nosuch a", nullptr, leftShown, true},
+        {"name too long, filter off", "/foff\n", std::string(64, 'n'), nullptr, leftShown, true},
+        {"no word, filter off", "/foff\n", " \t ", nullptr, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestNetwork net;
+        if (c.goBody)
+            net.writeScriptServer("go", c.goBody);
+        net.writeFile(net.netDir() + "Return.txt", left);
+        RunResult run = browse(net, c.before + c.line + "\n");
+        std::string prompts = c.before.empty() ? ">" : ">>";
+        EXPECT_EQ(run.out, banner + prompts + c.out + ">");
+        EXPECT_EQ(replyFile(net), c.replyTaken ? "" : left);
+    }
+}
+
+TEST(BrowserRequests, RepliesAreInterpretedAsLinesWithTheirLineFeed)
+{
+    struct Case {
+        std::string reply;
+        std::string out;
+        std::string calls; // after the first server's own line
+        bool ends;
+    } cases[] = {
+        {"/print hi", "\nhi\n", "", false},
+        {"/print hi\n", "\nhi\n\n", "", false},
+        {"/printf hi\n", "hi\n\n", "", false},
+        {"/end", "\n[END: Morvalo v3.26E]\n", "", true},
+        {"/end\n", "", "", false}, // a request for the server "/end"
+        {"rec KEY x", "", "rec <KEY> <x>\n", false},
+        {"rec KEY\n", "", "rec <KEY\n>\n", false},
+        {"rec\n", "", "rec <\n>\n", false},
+        {"rec x\n/print gone\n", "", "rec <x\n>\n", false},
+        {"\n", "", "", false},
+        {"   ", "", "", false},
+        {"/getf", "\nFilter: go\nStatus: 0\n", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TestNetwork net;
+        writeReplier(net, "a", c.reply);
+        writeRecorder(net, "rec");
+        RunResult run = browse(net, "/foff\na\n/printf after\n");
+        EXPECT_EQ(run.out, banner + ">>" + c.out + (c.ends ? "" : ">after\n>"));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(calls(net), "a\n" + c.calls);
+        EXPECT_EQ(replyFile(net), "");
+    }
+}
+
+TEST(BrowserRequests, ChainRunsServerAfterServer)
+{
+    TestNetwork net;
+    writeReplier(net, "a", "b KEY 1");
+    writeReplier(net, "b", "argecho KEY 2\n");
+    net.installServer("argecho", "argecho");
+    RunResult run = browse(net, "/foff\na\n\n/printf after\n");
+    EXPECT_EQ(run.out, banner + ">>" + net.netDir() + "argecho/argecho.exe\n2\n\n>after\n>");
+    EXPECT_EQ(calls(net), "a\nb <KEY> <1>\n");
+    EXPECT_EQ(replyFile(net), "");
+}
+
+TEST(BrowserRequests, WithTheFilterOnAReplyGoesToTheFilterServerToo)
+{
+    TestNetwork net;
+    std::string log = "'" + callLog(net) + "'";
+    net.writeScriptServer("go", "{ printf go; for a; do printf ' <%s>' \"$a\"; done; printf '\\n'; } >> "
+                                    + log + "\ncase \"$1\" in again*) ;; *) printf 'again\\n' > '"
+                                    + net.netDir() + "Return.txt' ;; esac\n");
+    RunResult run = browse(net, "x\n");
+    EXPECT_EQ(run.out, banner + ">>");
+    EXPECT_EQ(calls(net), "go <x>\ngo <again\n>\n");
+}
+
+TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
+{
+    TestNetwork net;
+    std::string counter = "'" + net.root() + "/starts'";
+    net.writeScriptServer("self", "echo >> " + counter + "\nprintf self > '" + net.netDir()
+                                      + "Return.txt'\n");
+    auto started = std::chrono::steady_clock::now();
+    RunResult run = browse(net, "/foff\nself\n/printf next\n");
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::steady_clock::now() - started)
+                       .count();
+    EXPECT_EQ(run.out, banner + ">>Reply chain stopped after 1000 requests\n>next\n>");
+    EXPECT_EQ(net.readFile(net.root() + "/starts"), std::string(1000, '\n'));
+    EXPECT_LT(seconds, 20);
+}
+
+// A reply file that cannot be emptied hands out the same line at every
+// take. A file of the kernel's own that nobody may write, root included,
+// stands in for it.
+TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
+{
+    const char* readOnly = "/proc/sys/kernel/ostype";
+    int probe = open(readOnly, O_WRONLY);
+    if (probe >= 0) {
+        close(probe);
+        GTEST_SKIP() << readOnly << " is writable here";
+    }
+    if (access(readOnly, R_OK) != 0)
+        GTEST_SKIP() << readOnly << " is missing";
+    TestNetwork net;
+    std::string line = net.readFile(readOnly); // "Linux\n"
+    std::string name = line.substr(0, line.size() - 1);
+    writeRecorder(net, name);
+    std::string returnFile = net.netDir() + "Return.txt";
+    ASSERT_EQ(unlink(returnFile.c_str()), 0);
+    ASSERT_EQ(symlink(readOnly, returnFile.c_str()), 0);
+    RunResult run = browse(net, "/foff\n" + name + "\n");
+    EXPECT_EQ(run.out, banner + ">>Reply chain stopped after 1000 requests\n>");
+    std::string expected = name + "\n";
+    for (int i = 1; i < 1000; i++)
+        expected += name + " <\n>\n";
+    EXPECT_EQ(calls(net), expected);
+}
+
+} // namespace
