@@ -6,6 +6,7 @@
 #include "console.h"
 
 #include <cerrno>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +18,27 @@ namespace {
 // shares the parent's memory until it execs or exits.
 volatile int execFailed;
 
+// A server gets the console's three streams and none of the client's other
+// files, not even those the client itself was started with. The library's
+// own files are close-on-exec already; this covers the rest. Runs in the
+// child, which has a file table of its own.
+void closeOtherFiles()
+{
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3, ~0U, 0) == 0)
+        return;
+#endif
+    long last = sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < last && fd < 65536; fd++)
+        close((int)fd);
+}
+
 pid_t startChild(const char* path, char* const* argv)
 {
     execFailed = 0;
     pid_t child = vfork();
     if (child == 0) {
+        closeOtherFiles();
         execve(path, argv, environ);
         execFailed = 1;
         _exit(127);
