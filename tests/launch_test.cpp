@@ -1,0 +1,324 @@
+// Starting a server of the network: the launch result, the arguments and
+// surroundings the server gets, and the names and sizes never launched.
+#include "console.h"
+#include "netlib.h"
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// This test program doubles as a fixture server. Started by the launch
+// under test (its argument 0 is then "param") it writes the argument
+// vector it received, one "[argument]" per line, or with the single
+// argument "fds" the numbers of its open files, and ends before any test
+// runs.
+void writeOut(const std::string& text)
+{
+    if (write(1, text.data(), text.size()) < 0)
+        _exit(3);
+}
+
+std::string openFileNumbers()
+{
+    DIR* dir = opendir("/proc/self/fd");
+    std::vector<int> numbers;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.' && atoi(entry->d_name) != dirfd(dir))
+            numbers.push_back(atoi(entry->d_name));
+    }
+    closedir(dir);
+    std::sort(numbers.begin(), numbers.end());
+    std::string text;
+    for (int n : numbers)
+        text += std::to_string(n) + " ";
+    return text + "\n";
+}
+
+__attribute__((constructor)) void actAsFixtureServer()
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    std::vector<std::string> args;
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\0', at);
+        args.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    if (args.empty() || args[0] != "param")
+        return;
+    if (args.size() == 2 && args[1] == "fds") {
+        writeOut(openFileNumbers());
+    } else {
+        for (const std::string& arg : args)
+            writeOut("[" + arg + "]\n");
+    }
+    _exit(0);
+}
+
+// Installs this test program as the server NAME (a link to it).
+void installEchoServer(TestNetwork& net, const std::string& name)
+{
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    mkdir((net.netDir() + name).c_str(), 0755);
+    ASSERT_EQ(symlink(self, (net.netDir() + name + "/" + name + ".exe").c_str()), 0);
+}
+
+// What one piece of client code wrote to standard output and standard
+// error; standard input is empty meanwhile, so no server can wait on it.
+struct Captured {
+    std::string out;
+    std::string err;
+};
+
+Captured capture(const std::function<void()>& clientCode)
+{
+    fflush(stdout);
+    fflush(stderr);
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    int saved[3];
+    for (int fd = 0; fd < 3; fd++)
+        saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    dup2(empty, 0);
+    dup2(fileno(out), 1);
+    dup2(fileno(err), 2);
+    clientCode();
+    outFlush();
+    for (int fd = 0; fd < 3; fd++) {
+        dup2(saved[fd], fd);
+        close(saved[fd]);
+    }
+    close(empty);
+    Captured result;
+    for (auto [file, text] : {std::pair{out, &result.out}, std::pair{err, &result.err}}) {
+        rewind(file);
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+            text->append(buffer, got);
+        fclose(file);
+    }
+    return result;
+}
+
+struct Launch {
+    int result;
+    std::string out;
+    std::string err;
+};
+
+Launch launch(const std::string& name, const std::string& argumentText)
+{
+    int result = -1;
+    Captured seen = capture([&] { result = startServer(name.c_str(), argumentText.c_str()); });
+    return {result, seen.out, seen.err};
+}
+
+void useNetwork(const TestNetwork& net)
+{
+    std::string path = net.netDir();
+    ASSERT_LT(path.size(), sizeof networkPath);
+    std::copy(path.c_str(), path.c_str() + path.size() + 1, networkPath);
+}
+
+// Runs the client code in another working directory, then returns.
+struct WorkingDirectory {
+    explicit WorkingDirectory(const std::string& dir)
+    {
+        if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << dir;
+    }
+    ~WorkingDirectory()
+    {
+        if (chdir(previous) != 0)
+            ADD_FAILURE() << "cannot return to " << previous;
+    }
+    char previous[4096];
+};
+
+TEST(Launch, ServerGetsParamThenTheWordsOfTheArgumentText)
+{
+    TestNetwork net;
+    useNetwork(net);
+    installEchoServer(net, "echo");
+    struct Case {
+        std::string text;
+        std::string seen;
+    } cases[] = {
+        {"", "[param]\n"},
+        {" \t ", "[param]\n"},
+        {" KEY x", "[param]\n[KEY]\n[x]\n"},
+        {"a   b", "[param]\n[a]\n[b]\n"},
+        {" \"a b\" c\"d e\"f \"\"", "[param]\n[a b]\n[cd ef]\n[]\n"},
+        {" a\\\"b \"open  end", "[param]\n[a\"b]\n[open  end]\n"},
+        {" * ? $HOME `id` ; | > out", "[param]\n[*]\n[?]\n[$HOME]\n[`id`]\n[;]\n[|]\n[>]\n[out]\n"},
+        {" reply\n", "[param]\n[reply\n]\n"},
+        {" \n", "[param]\n[\n]\n"},
+    };
+    for (const Case& c : cases) {
+        Launch run = launch("echo", c.text);
+        EXPECT_EQ(run.result, LAUNCH_DONE) << "argument text: [" << c.text << "]";
+        EXPECT_EQ(run.out, c.seen) << "argument text: [" << c.text << "]";
+    }
+}
+
+TEST(Launch, ArgumentTextOf504CharactersRunsAndLongerIsNeverLaunched)
+{
+    TestNetwork net;
+    useNetwork(net);
+    installEchoServer(net, "echo");
+    std::string word(503, 'w');
+    Launch fits = launch("echo", " " + word);
+    EXPECT_EQ(fits.result, LAUNCH_DONE);
+    EXPECT_EQ(fits.out, "[param]\n[" + word + "]\n");
+
+    Launch tooLong = launch("echo", " " + word + "x");
+    EXPECT_EQ(tooLong.result, LAUNCH_NOT_STARTED);
+    EXPECT_EQ(tooLong.out, "");
+}
+
+TEST(Launch, ExitStatusAndDeathBySignalStillGiveResultZero)
+{
+    TestNetwork net;
+    useNetwork(net);
+    net.writeScriptServer("seven", "exit 7\n");
+    net.writeScriptServer("killed", "kill -KILL $$\n");
+    for (const char* name : {"seven", "killed"}) {
+        Launch run = launch(name, " x");
+        EXPECT_EQ(run.result, LAUNCH_DONE) << name;
+        EXPECT_EQ(run.out + run.err, "") << name;
+    }
+}
+
+TEST(Launch, ServerThatCannotBeStartedGivesOneAndNothingIsWritten)
+{
+    TestNetwork net;
+    useNetwork(net);
+    net.writeScriptServer("plain", "echo ran\n");
+    chmod((net.netDir() + "plain/plain.exe").c_str(), 0644);
+    mkdir((net.netDir() + "text").c_str(), 0755);
+    net.writeFile(net.netDir() + "text/text.exe", "echo ran\n"); // no #! line: no shell takes it
+    chmod((net.netDir() + "text/text.exe").c_str(), 0755);
+    mkdir((net.netDir() + "broken").c_str(), 0755);
+    net.writeFile(net.netDir() + "broken/broken.exe", "\x7f" "ELF\x02\x01\x01 cut short");
+    chmod((net.netDir() + "broken/broken.exe").c_str(), 0755);
+    net.writeScriptServer("nointerp", "");
+    net.writeFile(net.netDir() + "nointerp/nointerp.exe", "#!/no/such/shell\necho ran\n");
+    mkdir((net.netDir() + "folder").c_str(), 0755);
+    mkdir((net.netDir() + "folder/folder.exe").c_str(), 0755);
+    net.writeScriptServer("works", "echo ran\n");
+
+    for (const char* name : {"missing", "plain", "text", "broken", "nointerp", "folder"}) {
+        Launch run = launch(name, " x");
+        EXPECT_EQ(run.result, LAUNCH_NOT_STARTED) << name;
+        EXPECT_EQ(run.out + run.err, "") << name;
+        // A failed start leaves the client able to start the next one.
+        EXPECT_EQ(launch("works", "").out, "ran\n") << "after " << name;
+    }
+}
+
+TEST(Launch, NamesThatCouldLeaveTheNetworkDirectoryAreNeverLaunched)
+{
+    TestNetwork net;
+    useNetwork(net);
+    // Each name's composed path holds a runnable server, so only the
+    // name itself can keep it from running.
+    mkdir((net.root() + "/esc").c_str(), 0755);
+    const std::string refused[] = {"", ".", "..", "../esc", "a\\b", std::string(64, 'n')};
+    for (const std::string& name : refused) {
+        net.writeScriptServer(name, "echo ran\n");
+        Launch run = launch(name, " x");
+        EXPECT_EQ(run.result, LAUNCH_NOT_STARTED) << "name: [" << name << "]";
+        EXPECT_EQ(run.out + run.err, "") << "name: [" << name << "]";
+    }
+    std::string longest(63, 'n');
+    net.writeScriptServer(longest, "echo ran\n");
+    Launch run = launch(longest, "");
+    EXPECT_EQ(run.result, LAUNCH_DONE);
+    EXPECT_EQ(run.out, "ran\n");
+}
+
+TEST(Launch, ServerRunsInTheClientsDirectoryWithItsEnvironment)
+{
+    TestNetwork net;
+    useNetwork(net);
+    net.writeScriptServer("where", "pwd -P; printf '%s|%s\\n' \"$LAUNCH_PROBE\" \"${LAUNCH_UNSET-unset}\"\n");
+    setenv("LAUNCH_PROBE", "a b", 1);
+    unsetenv("LAUNCH_UNSET");
+    Launch run;
+    {
+        WorkingDirectory inWork(net.workDir());
+        run = launch("where", "");
+    }
+    unsetenv("LAUNCH_PROBE");
+    char* real = realpath(net.workDir().c_str(), nullptr);
+    EXPECT_EQ(run.result, LAUNCH_DONE);
+    EXPECT_EQ(run.out, std::string(real) + "\na b|unset\n");
+    free(real);
+}
+
+TEST(Launch, ServerGetsOnlyTheThreeStandardStreams)
+{
+    TestNetwork net;
+    useNetwork(net);
+    installEchoServer(net, "echo");
+    // Files the client holds open, as a client started with extra open
+    // descriptors would.
+    int file = open(net.settingFile().c_str(), O_RDONLY);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    Launch run = launch("echo", " fds");
+    EXPECT_EQ(run.result, LAUNCH_DONE);
+    EXPECT_EQ(run.out, "0 1 2 \n");
+    close(file);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+TEST(Launch, ClientOutputWrittenBeforeTheLaunchComesFirst)
+{
+    TestNetwork net;
+    useNetwork(net);
+    installEchoServer(net, "echo");
+    Captured seen = capture([] {
+        outText("client before\n");
+        startServer("echo", " x");
+        outText("client after\n");
+    });
+    EXPECT_EQ(seen.out, "client before\n[param]\n[x]\nclient after\n");
+}
+
+TEST(Launch, DeliveredServerSeesItsOwnPathAsArgumentZero)
+{
+    TestNetwork net;
+    useNetwork(net);
+    net.installServer("argecho", "argecho");
+    Launch run;
+    {
+        WorkingDirectory inWork(net.workDir()); // where the setting file is
+        run = launch("argecho", " KEY \"two words\"");
+    }
+    char* real = realpath((net.netDir() + "argecho/argecho.exe").c_str(), nullptr);
+    EXPECT_EQ(run.result, LAUNCH_DONE);
+    EXPECT_EQ(run.out, std::string(real) + "\ntwo words\n");
+    free(real);
+}
+
+} // namespace
