@@ -1,0 +1,164 @@
+// The argument echo server: its echo, the "-f" environment listing, its
+// gate and its one-line key wait, directly and through the browser.
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const std::string banner =
+    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string browserEnd = "\n[END: Morvalo v3.26E]\n";
+const std::string settingMissing =
+    "\nERROR : not found system file C:/NetworkSetting.txt (you can create this file with path "
+    "your network)\n";
+const std::string settingEmpty =
+    "\nERROR : not system information in file C:/NetworkSetting.txt (you can write path your "
+    "network)\n";
+
+// Argument 0 as the program reports it: its executable's real path.
+std::string realPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+std::string installedEcho(const TestNetwork& net)
+{
+    return realPath(net.netDir() + "argecho/argecho.exe");
+}
+
+RunOptions withEnvironment(const std::vector<std::string>& environment, const std::string& input)
+{
+    RunOptions options;
+    options.customEnvironment = true;
+    options.environment = environment;
+    options.input = input;
+    return options;
+}
+
+TEST(ArgechoEcho, ArgumentsAndListingWhenStartedDirectly)
+{
+    const std::vector<std::string> none;
+    const std::vector<std::string> two = {"B=2", "A=1"};
+    const std::vector<std::string> five = {"Z=last", "A=1", "PATH=/nowhere", "EMPTY=", "E=5"};
+    struct Case {
+        const char* what;
+        std::string key;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        std::string afterPath; // what follows argument 0's line
+    };
+    const std::vector<Case> cases = {
+        {"only the key", "KEY", {"KEY"}, five, ""},
+        {"words as given", "KEY", {"KEY", "a", "b c", "", "x\"y", "*"}, five, "a\nb c\n\nx\"y\n*\n"},
+        {"near misses of -f", "KEY", {"KEY", "-F", "--f", "-fx", "f", "-f "}, five,
+         "-F\n--f\n-fx\nf\n-f \n"},
+        {"two -f, five entries", "KEY", {"KEY", "-f", "x", "-f"}, five,
+         "-f\nx\n-f\n\nparametrs:\nZ=last\nA=1\nPATH=/nowhere\nEMPTY=\n"},
+        {"two entries", "KEY", {"KEY", "-f"}, two, "-f\n\nparametrs:\nB=2\nA=1\n\n\n"},
+        {"no environment", "KEY", {"KEY", "-f"}, none, "-f\n\nparametrs:\n\n\n\n\n"},
+        {"trailing line feed", "KEY", {"KEY", "x", "y\n"}, five, "x\ny\n\n"},
+        {"-f with a line feed", "KEY", {"KEY", "x", "-f\n"}, five, "x\n-f\n\n"},
+        {"the key is -f", "-f", {"-f", "x"}, two, "x\n\nparametrs:\nB=2\nA=1\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestNetwork net(c.key);
+        RunResult run = net.run(programPath("argecho"), c.args,
+                                withEnvironment(c.environment, "w1\nw2\n"));
+        EXPECT_EQ(run.out, realPath(programPath("argecho")) + "\n" + c.afterPath);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+// After each request the line "/print waited" is for argecho's key wait;
+// the browser must go on with the line after it.
+TEST(ArgechoEcho, ThroughTheBrowserTheKeyWaitTakesExactlyOneLine)
+{
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "input from a file" : "input through a pipe");
+        TestNetwork net;
+        net.installServer("argecho", "argecho");
+        RunOptions options = withEnvironment(
+            {"A=1", "B=2"},
+            "/foff\nargecho KEY a \"b c\"   d\\\"e -f\n/print waited\n/print one\n"
+            "argecho KEY\n/print waited\n/print two\n/end\n");
+        options.inputFromFile = fromFile;
+        RunResult run = net.run(programPath("morvalo"), {"KEY"}, options);
+        const std::string self = installedEcho(net) + "\n";
+        EXPECT_EQ(run.out, banner + ">>" + self + "a\nb c\nd\"e\n-f\n\nparametrs:\nA=1\nB=2\n\n\n"
+                               + ">\none\n>" + self + ">\ntwo\n>" + browserEnd);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+// A reply text keeps its line feed, so it ends argecho's last argument.
+TEST(ArgechoEcho, ReplyTextEndsTheLastArgumentWithItsLineFeed)
+{
+    struct Case {
+        std::string reply;
+        std::string afterPath;
+    };
+    const std::vector<Case> cases = {
+        {"argecho KEY x\n", "x\n\n"},
+        {"argecho KEY -f\n", "-f\n\n"},
+        {"argecho KEY -f x\n", "-f\nx\n\n\nparametrs:\nA=1\n\n\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        TestNetwork net;
+        net.installServer("argecho", "argecho");
+        net.writeFile(net.root() + "/reply.txt", c.reply);
+        net.writeScriptServer("replier",
+                              "cat '" + net.root() + "/reply.txt' > '" + net.netDir() + "Return.txt'\n");
+        RunResult run = net.run(programPath("morvalo"), {"KEY"},
+                                withEnvironment({"A=1"}, "/foff\nreplier\n/print waited\n/print after\n/end\n"));
+        EXPECT_EQ(run.out, banner + ">>" + installedEcho(net) + "\n" + c.afterPath + ">\nafter\n>"
+                               + browserEnd);
+    }
+}
+
+TEST(ArgechoGate, WrongOrMissingKeyWritesNothingAndDoesNotWait)
+{
+    TestNetwork net;
+    net.installServer("argecho", "argecho");
+    RunResult run = net.run(programPath("morvalo"), {"KEY"},
+                            "/foff\nargecho\n/print one\nargecho key -f\n/print two\n"
+                            "argecho x KEY\n/print three\nargecho \"KEY \"\n/print four\n/end\n");
+    EXPECT_EQ(run.out, banner + ">>>\none\n>>\ntwo\n>>\nthree\n>>\nfour\n>" + browserEnd);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"key"}, {"-f", "KEY"}}) {
+        RunResult direct = net.run(programPath("argecho"), args, "w1\n");
+        EXPECT_EQ(direct.out, "");
+        EXPECT_EQ(direct.status, 0);
+    }
+    remove((net.netDir() + "Key.txt").c_str());
+    EXPECT_EQ(net.run(programPath("argecho"), {"KEY", "-f"}, "w1\n").out, "");
+}
+
+// Without a setting there is no browser to start argecho: a shell does,
+// and reads the line after the key wait itself.
+TEST(ArgechoGate, WithoutSettingErrorAndOneLineKeyWait)
+{
+    for (bool empty : {false, true}) {
+        TestNetwork net;
+        if (empty)
+            net.writeFile(net.settingFile(), "");
+        else
+            remove(net.settingFile().c_str());
+        RunResult run = net.run("/bin/sh",
+                                {"-c", "\"$0\" KEY -f; read line; printf '[%s]' \"$line\"",
+                                 programPath("argecho")},
+                                "w1\nw2\nw3\n");
+        EXPECT_EQ(run.out, (empty ? settingEmpty : settingMissing) + "error\n[w2]");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+} // namespace
