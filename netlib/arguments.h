@@ -15,6 +15,15 @@ typedef int (*LeadByteTest)(unsigned char c);
 int splitCommandLine(const char* commandLine, int skipFirstWord, char* store, int storeCapacity,
                      char** words, int maxWords, LeadByteTest isLeadByte);
 
+// Appends word to dest (capacity in bytes, terminator included) written
+// so that splitCommandLine, with the same isLeadByte, gives it back as one
+// word exactly: blanks, tabs, quotes, backslashes, line feeds and the empty
+// word included. A word that needs no quoting is written as it is. Returns
+// 1 when it fitted; otherwise 0, and dest is left as it was. A word that
+// ends in a lone lead byte cannot be written (the byte would take the one
+// after it) and also gives 0.
+int appendQuotedArgument(char* dest, int capacity, const char* word, LeadByteTest isLeadByte);
+
 // Forms the program's own argument list: argument 0 becomes the full path
 // of its executable (at most 254 characters), arguments 1, 2, ... stay as
 // given. Returns the argument count; argv is updated in place.
