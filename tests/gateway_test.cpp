@@ -1,0 +1,117 @@
+// The gateway filter go: it starts the server its argument 1 names and
+// hands every further word on unchanged, alone and behind the browser's
+// filter.
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+const std::string banner =
+    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+
+std::string realPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : path;
+}
+
+// A network with the gateway and the echo server in it.
+struct Gateway {
+    explicit Gateway(const std::string& key = "KEY")
+        : net(key)
+    {
+        net.installServer("go", "go");
+        net.installServer("argecho", "argecho");
+    }
+    // What argecho prints for these words after the access key.
+    std::string echo(const std::vector<std::string>& words) const
+    {
+        std::string out = realPath(net.netDir() + "argecho/argecho.exe") + "\n";
+        for (const std::string& word : words)
+            out += word + "\n";
+        return out;
+    }
+    TestNetwork net;
+};
+
+TEST(Gateway, StartedDirectlyPassesEveryWordOnUnchanged)
+{
+    Gateway gateway;
+    const std::vector<std::string> words = {
+        "plain", "a b", "", " ", "\t", "x\"y", "\"", "\\", "a b\\", "end\\\\", "\\\"", "\" \\\" \"",
+        "two\nlines", "trailing\n", "*?"};
+    std::vector<std::string> args = {"argecho", "KEY"};
+    args.insert(args.end(), words.begin(), words.end());
+    gateway.net.writeFile(gateway.net.netDir() + "Return.txt", "left by someone\n");
+
+    RunResult run = gateway.net.run(programPath("go"), args, "");
+    EXPECT_EQ(run.out, gateway.echo(words));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(gateway.net.readFile(gateway.net.netDir() + "Return.txt"), "left by someone\n");
+}
+
+TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
+{
+    Gateway gateway;
+    gateway.net.writeScriptServer("mark", "echo ran > marked\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"no argument 1", {}, ""},
+        {"no such server", {"nosuch", "KEY"}, "go: cannot start server nosuch\n"},
+        {"a name that leaves the network", {"../mark", "KEY"}, "go: cannot start server ../mark\n"},
+        {"a name with a line feed, shown on one line", {"mark\n", "KEY"},
+         "go: cannot start server mark?\n"},
+        // 300 quotes need 600 characters once escaped: more than a launch carries
+        {"too long once quoted", {"mark", "KEY", std::string(300, '"')},
+         "go: cannot start server mark\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult run = gateway.net.run(programPath("go"), c.args, "");
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_FALSE(gateway.net.exists(gateway.net.workDir() + "/marked")) << c.what;
+    }
+}
+
+TEST(Gateway, BrowserWithTheDefaultFilterForwardsQuotedWordsAndTheKey)
+{
+    // A key that itself needs quoting on the way through the gateway.
+    Gateway gateway("K\"E Y");
+    RunResult run = gateway.net.run(programPath("morvalo"), {"K\"E Y"},
+                                    "argecho \"K\\\"E Y\" \"a  b\" x\\\"y \"\" back\\ \"tab\there\"\n");
+    EXPECT_EQ(run.out, banner + ">" + gateway.echo({"a  b", "x\"y", "", "back\\", "tab\there"}) + ">");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Gateway, ReplyWithATrailingLineFeedReachesTheServerWithIt)
+{
+    Gateway gateway;
+    gateway.net.writeScriptServer("replier", "printf 'argecho KEY tail\\n' > \"" + gateway.net.netDir()
+                                                 + "Return.txt\"\n");
+    RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"}, "replier KEY\n\n/end\n");
+    EXPECT_EQ(run.out, banner + ">" + gateway.echo({"tail\n"}) + ">\n[END: Morvalo v3.26E]\n");
+}
+
+TEST(Gateway, MissingServerGivesOneLineAndThePrompt)
+{
+    Gateway gateway;
+    RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"}, "nosuch KEY x\n/end\n");
+    EXPECT_EQ(run.out, banner + ">go: cannot start server nosuch\n>\n[END: Morvalo v3.26E]\n");
+}
+
+TEST(Gateway, FilterTextWithExtraWordsComesFirst)
+{
+    Gateway gateway;
+    RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"},
+                                    "/setf go argecho KEY \"first one\"\nhello  \"big world\"\n");
+    EXPECT_EQ(run.out, banner + ">>" + gateway.echo({"first one", "hello", "big world"}) + ">");
+}
+
+} // namespace
