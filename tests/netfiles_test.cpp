@@ -282,6 +282,7 @@ TEST_F(NetFiles, TakeReply)
         {"only a line feed", "\n", 1, "\n", ""},
         {"1500 characters", longLine, 1, longLine.substr(0, 1023), ""},
         {"Ctrl-Z inside the first line", "ab\x1a" "cd\nef\n", 1, "ab", ""},
+        {"Ctrl-Z, then more than a block", "ab\x1a" + longLine, 1, "ab", ""},
         {"bytes above 0x7F", "\xe9\xff x\n", 1, "\xe9\xff x\n", ""},
         {"NUL byte", "a\0b\n"s, 1, "a", ""},
         {"empty", "", 0, "", ""},

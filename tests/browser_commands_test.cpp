@@ -1,0 +1,127 @@
+// The current browser's built-in commands and the lines typed at its
+// prompt, through the real program.
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string banner =
+    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string closing = "\n[END: Morvalo v3.26E]\n";
+const std::string help =
+    "\n-----\nHelp:\n-----\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
+    "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n"
+    "\t/print\tprint text with new line\n\t/printf\tprint text\n";
+
+// What the browser prints after its banner for this input.
+std::string afterBanner(const TestNetwork& net, const std::string& input, bool inputFromFile = false)
+{
+    RunOptions options;
+    options.input = input;
+    options.inputFromFile = inputFromFile;
+    RunResult run = net.run(programPath("morvalo"), {"KEY"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.err, "");
+    if (run.out.compare(0, banner.size(), banner) != 0)
+        return "no banner: " + run.out;
+    return run.out.substr(banner.size());
+}
+
+struct Case {
+    std::string input;
+    std::string output; // after the banner
+};
+
+void expectSessions(const TestNetwork& net, const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE("input [" + c.input + "]");
+        EXPECT_EQ(afterBanner(net, c.input), c.output);
+    }
+}
+
+TEST(BrowserCommands, EachCommandPrintsExactly)
+{
+    TestNetwork net;
+    expectSessions(net, {
+        {"/getf\n", ">\nFilter: go\nStatus: 1\n>"},
+        {"/foff\n/getf\n/fon\n/getf\n", ">>\nFilter: go\nStatus: 0\n>>\nFilter: go\nStatus: 1\n>"},
+        {"/ver\n", ">\tMorvalo v3.26E\n>"},
+        {"/?\n", ">" + help + "\n>"},
+        {"/setf f x\n/getf\n", ">>\nFilter: f x\nStatus: 1\n>"},
+        {"/setf  x\n/getf\n", ">>\nFilter:  x\nStatus: 1\n>"},
+        {"/setf\n/getf\n", ">>\nFilter: \nStatus: 1\n>"},
+        {"/setf \n/getf\n", ">>\nFilter: \nStatus: 1\n>"},
+        {"/print hello\n", ">\nhello\n>"},
+        {"/print  a\tb \n", ">\n a\tb \n>"},
+        {"/print\n", ">\n\n>"},
+        {"/printf hello\n", ">hello\n>"},
+        {"/printf hi \n", ">hi \n>"},
+        {"/printf\n", ">\n>"},
+        {"/printf hi\r\n", ">hi\r\n>"},
+        {"/end\n/print x\n", ">" + closing},
+        {"/end more words\n/print x\n", ">" + closing},
+        // Text after a command that takes none is ignored.
+        {"/getf x\n/ver y\n", ">\nFilter: go\nStatus: 1\n>\tMorvalo v3.26E\n>"},
+        {"\n   \n/printf done\n", ">>>done\n>"},
+        // A last line without a line feed is still a line.
+        {"/printf last", ">last\n>"},
+        {"/print x\n/end", ">\nx\n>" + closing},
+        {"", ">"},
+        {"/printf caf\xe9 \xff\x80\n", ">caf\xe9 \xff\x80\n>"},
+        // A NUL byte ends the line's text; the browser goes on.
+        {"/printf a\0b\n/printf c\n"s, ">a\n>c\n>"},
+        {"\0/end\n/printf c\n"s, ">>c\n>"},
+    });
+}
+
+TEST(BrowserCommands, ANameFollowedByAnythingButASpaceIsARequest)
+{
+    // With the filter on every request goes to the server "go", which
+    // shows that it ran; the browser then goes on with its next line.
+    TestNetwork net;
+    net.writeScriptServer("go", "echo go\n");
+    std::vector<Case> cases;
+    for (const char* line : {" /end", "  /getf", "\t/end", "/END", "/endx", "/end\tmore", "/end\r",
+                             "/printx", "/print\thi", "/printfx", "/setf\tf", "/getf\t", "/?x",
+                             "/ver/ver"})
+        cases.push_back({line + "\n/printf next\n"s, ">go\n>next\n>"});
+    expectSessions(net, cases);
+}
+
+TEST(BrowserCommands, OverlongLineIsCutAndItsRestNeverRuns)
+{
+    TestNetwork net;
+    const std::string head = "/printf ";
+    const std::string full = head + std::string(1023 - head.size(), 'a');
+    expectSessions(net, {
+        // Exactly a full line: kept whole.
+        {full + "\n/printf next\n", ">" + full.substr(head.size()) + "\n>next\n>"},
+        // Character 1024 onwards would print x if it ran as a line.
+        {full + "/print x\n/printf next\n", ">" + full.substr(head.size()) + "\n>next\n>"},
+        {full + std::string(5000, 'b') + "/end\n/printf next\n", ">" + full.substr(head.size()) + "\n>next\n>"},
+        // An overlong last line at the end of input.
+        {full + "/print x", ">" + full.substr(head.size()) + "\n>"},
+    });
+}
+
+TEST(BrowserCommands, StartedServerReadsTheLinesThatFollow)
+{
+    // The server takes the next input line, whether the browser's input is
+    // a pipe or a regular file, and its output falls between the browser's.
+    TestNetwork net;
+    net.writeScriptServer("reader", "read line\necho \"got:$line\"\n");
+    const std::string input = "/foff\nreader\nhello\n/printf after\n";
+    const std::string expected = ">>got:hello\n>after\n>";
+    EXPECT_EQ(afterBanner(net, input), expected);
+    EXPECT_EQ(afterBanner(net, input, true), expected);
+    std::string longer = "/foff\n/printf before\nreader\n" + std::string(3000, 'h') + "\n/printf after\n";
+    EXPECT_EQ(afterBanner(net, longer, true), ">>before\n>got:" + std::string(3000, 'h') + "\n>after\n>");
+}
+
+} // namespace
