@@ -93,6 +93,7 @@ TEST(RunprobeDialogue, NameParametersAndWhatIsLeftOfTheInput)
             if (!c.echoOf.empty())
                 server = realPath(net.netDir() + c.echoOf + "/" + c.echoOf + ".exe") + "\n" + c.echo;
             EXPECT_EQ(run.out, head + server + tail(c.result, c.left));
+            EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.status, 0);
         }
     }
@@ -137,7 +138,7 @@ TEST(RunprobeDialogue, WithoutSettingErrorAndOneLineKeyWait)
             remove(net.settingFile().c_str());
         RunResult run = runProbe(net, "argecho\nw2\n", false);
         EXPECT_EQ(run.out, (empty ? settingEmpty : settingMissing) + "error\n[w2]");
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
     }
 }
 
