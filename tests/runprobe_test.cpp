@@ -21,7 +21,9 @@ const std::string settingMissing =
 const std::string settingEmpty =
     "\nERROR : not system information in file C:/NetworkSetting.txt (you can write path your "
     "network)\n";
-const std::string thenReadALine = "\"$0\"; read line; printf '[%s]' \"$line\"";
+// A non-zero exit of runprobe shows in the transcript.
+const std::string thenReadALine =
+    "\"$0\" || printf 'status %s' $?; read line; printf '[%s]' \"$line\"";
 
 std::string realPath(const std::string& path)
 {
@@ -94,7 +96,6 @@ TEST(RunprobeDialogue, NameParametersAndWhatIsLeftOfTheInput)
                 server = realPath(net.netDir() + c.echoOf + "/" + c.echoOf + ".exe") + "\n" + c.echo;
             EXPECT_EQ(run.out, head + server + tail(c.result, c.left));
             EXPECT_EQ(run.err, "");
-            EXPECT_EQ(run.status, 0);
         }
     }
 }
