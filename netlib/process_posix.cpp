@@ -71,6 +71,12 @@ int startProgram(const char* path, char* commandLine, int wait)
 
     outFlush();
     inputRelease();
+    // A missing server gets no process made for it: it is the common failed
+    // launch, and a process start costs more than all the rest of a
+    // client's run. Only a path that is certainly not there is refused
+    // here; anything else that cannot be run fails in the child's execve.
+    if (access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return LAUNCH_NOT_STARTED;
     pid_t child = startChild(path, argv);
     if (child < 0)
         return LAUNCH_NOT_STARTED;
