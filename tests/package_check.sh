@@ -1,0 +1,65 @@
+#!/bin/sh
+# The Debian package: made by CPack from the build, unpacked into a
+# temporary root, and every program run from there on a network that the
+# packaged layout tool lays out.
+# usage: package_check.sh BUILD_DIR CPACK
+set -eu
+build=$1
+cpack=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+check() { # what, expected, actual
+    if [ "$2" != "$3" ]; then
+        printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+(cd "$build" && "$cpack" -G DEB -B "$tmp/package") >"$tmp/cpack.log" 2>&1 || {
+    cat "$tmp/cpack.log"
+    exit 1
+}
+deb=$(ls "$tmp"/package/*.deb)
+dpkg-deb -x "$deb" "$tmp/root"
+bin=$tmp/root/usr/bin
+
+for program in morvalo morvalo-3.25E morvalo-2.00E runprobe clocker argecho go morvalo-netsetup; do
+    [ -x "$bin/$program" ] || check "$program is installed" yes no
+    page=$tmp/root/usr/share/man/man1/$program.1
+    if [ ! -f "$page" ]; then
+        check "manual page of $program" yes no
+    elif command -v groff >/dev/null 2>&1; then
+        check "manual page of $program renders without warnings" "" \
+            "$(groff -man -Tutf8 -ww "$page" 2>&1 >/dev/null)"
+    fi
+done
+
+"$bin/morvalo-netsetup" create "$tmp/net" "$tmp/work" >"$tmp/setup.log" 2>&1 || {
+    cat "$tmp/setup.log"
+    exit 1
+}
+key=$(cat "$tmp/net/Key.txt")
+cd "$tmp/work"
+times='s/^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]\{4\}$/<time>/'
+nl='
+'
+
+out=$(printf 'clocker %s\nargecho %s "a b"\n\n/end\n' "$key" "$key" | "$bin/morvalo" "$key" | sed "$times")
+check "morvalo with the gateway, clocker and argecho" "$(printf '\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n>\n<time>\n\n>%s\na b\n>\n[END: Morvalo v3.26E]' "$tmp/net/argecho/argecho.exe")" "$out"
+
+for release in 3.25E 2.00E; do
+    version=$(printf '>\tMorvalo v%s' "$release")
+    out=$(printf '/ver\n/end\n' | "$bin/morvalo-$release" | grep -x "$version" || true)
+    check "morvalo-$release answers /ver" "$version" "$out"
+done
+
+out=$(printf 'clocker\n%s\n\n' "$key" | "$bin/runprobe" | sed "$times")
+check "runprobe" "${nl}Ombrel v0.1 (test version)${nl}Input server name: ${nl}Input your parametrs: ${nl}Run server:${nl}${nl}<time>${nl}${nl}${nl}Ombrel result:0" "$out"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "package $(basename "$deb"): every program runs from it"
