@@ -3,8 +3,10 @@
 #include "text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -39,6 +41,11 @@ void writeAll(const char* bytes, int count)
 
 void chooseInputMode()
 {
+#ifdef _WIN32
+    // Raw bytes, so that the unread rest of a block is handed back by its
+    // true length; the console's line ending is undone by inputByte.
+    _setmode(0, _O_BINARY);
+#endif
     struct stat info;
     inputMode = INPUT_BYTEWISE;
     if (fstat(0, &info) == 0 && S_ISREG(info.st_mode) && lseek(0, 0, SEEK_CUR) >= 0)
@@ -54,6 +61,25 @@ int readInto(char* target, int count)
         if (errno != EINTR)
             return 0;
     }
+}
+
+int rawInputByte()
+{
+    if (inStart < inEnd)
+        return (unsigned char)inBuffer[inStart++];
+    outFlush();
+    if (inputMode == INPUT_UNKNOWN)
+        chooseInputMode();
+    int want = inputMode == INPUT_BLOCKS ? (int)sizeof inBuffer : 1;
+    int got = readInto(inBuffer, want);
+    if (got <= 0) {
+        // A terminal may deliver more after an end of input; every read
+        // that meets the end still ends the waiting at once.
+        return -1;
+    }
+    inStart = 1;
+    inEnd = got;
+    return (unsigned char)inBuffer[0];
 }
 
 } // namespace
@@ -90,24 +116,29 @@ void outNumber(long value)
     outBytes(digits, textFromNumber(digits, sizeof digits, value));
 }
 
+#ifdef _WIN32
+// Standard input as the C runtime's text mode reads it: a carriage return
+// just before a line feed is dropped (the console's Enter key sends both).
+// The byte looked at after a carriage return always belongs to the same
+// line, or is handed back unread.
 int inputByte()
 {
-    if (inStart < inEnd)
-        return (unsigned char)inBuffer[inStart++];
-    outFlush();
-    if (inputMode == INPUT_UNKNOWN)
-        chooseInputMode();
-    int want = inputMode == INPUT_BLOCKS ? (int)sizeof inBuffer : 1;
-    int got = readInto(inBuffer, want);
-    if (got <= 0) {
-        // A terminal may deliver more after an end of input; every read
-        // that meets the end still ends the waiting at once.
-        return -1;
-    }
-    inStart = 1;
-    inEnd = got;
-    return (unsigned char)inBuffer[0];
+    int c = rawInputByte();
+    if (c != '\r')
+        return c;
+    int next = rawInputByte();
+    if (next == '\n')
+        return next;
+    if (next >= 0)
+        inStart--; // still in the buffer: read again next time
+    return c;
 }
+#else
+int inputByte()
+{
+    return rawInputByte();
+}
+#endif
 
 int readInputLine(char* line, int capacity)
 {

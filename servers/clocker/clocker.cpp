@@ -36,6 +36,16 @@ void formTimeText(const struct tm& local, char* text)
     text[24] = '\n';
 }
 
+// The local time of now; 0 when the clock cannot be read as local time.
+int readLocalTime(time_t now, struct tm* local)
+{
+#ifdef _WIN32
+    return localtime_s(local, &now) == 0;
+#else
+    return localtime_r(&now, local) != nullptr;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,7 +55,7 @@ int main(int argc, char** argv)
         return finishProgram();
     time_t now = time(nullptr);
     struct tm local;
-    if (localtime_r(&now, &local) == nullptr)
+    if (!readLocalTime(now, &local))
         return finishProgram();
     char timeText[25];
     formTimeText(local, timeText);

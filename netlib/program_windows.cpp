@@ -1,0 +1,55 @@
+// A program's own argument list on Windows: argument 0 is the path the
+// system reports for the executable, the others are read from the command
+// line by the network's own rule. The C runtime's argv is never used: its
+// quote and backslash rules are not the network's.
+#include "arguments.h"
+
+#include "text.h"
+
+#include <windows.h>
+
+namespace {
+
+const int ownPathMax = 254;
+// A Windows command line holds at most 32767 characters, so it never has
+// more words than half of that, nor more word bytes than its length.
+enum { COMMAND_LINE_MAX = 32767, WORDS_MAX = COMMAND_LINE_MAX / 2 + 1 };
+
+char ownPath[ownPathMax + 1];
+char wordStore[COMMAND_LINE_MAX + 1];
+char* arguments[WORDS_MAX + 2];
+
+int isLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) ? 1 : 0;
+}
+
+void findOwnPath()
+{
+    char found[1024];
+    DWORD length = GetModuleFileNameA(NULL, found, sizeof found);
+    // A longer name comes back cut to the buffer; only its first 254
+    // characters count anyway. 0 (a failure) leaves the name empty.
+    if (length >= sizeof found)
+        length = sizeof found - 1;
+    if (length > (DWORD)ownPathMax)
+        length = ownPathMax;
+    found[length] = '\0';
+    textCopy(ownPath, sizeof ownPath, found);
+}
+
+} // namespace
+
+int programArguments(int argc, char**& argv)
+{
+    (void)argc;
+    findOwnPath();
+    arguments[0] = ownPath;
+    int count = splitCommandLine(GetCommandLineA(), 1, wordStore, sizeof wordStore, arguments + 1,
+                                 WORDS_MAX, isLeadByte);
+    if (count < 0)
+        count = 0; // cannot happen within the system's limit on a command line
+    arguments[count + 1] = nullptr;
+    argv = arguments;
+    return count + 1;
+}
