@@ -7,3 +7,5 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DBUILD_TESTING=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The Windows build, run under Wine.
+sh tests/run_windows.sh build

@@ -1,0 +1,453 @@
+// The Windows programs under Wine: the same transcripts as the POSIX
+// programs, up to the console's line endings.
+//
+// Every case runs twice, once with the POSIX build in a network of its
+// own and once with the Windows build (NETWORK_WINDOWS_BIN names its bin
+// folder) started through the Wine loader in a network whose servers are
+// NAME/NAME.exe copies of the .exe programs. Under Wine the setting file
+// "C:/NetworkSetting.txt" is the Wine prefix's drive_c/NetworkSetting.txt,
+// and it names the network directory by its Z: path. Windows writes
+// standard output in text mode, so a line feed arrives as CR LF; that is
+// undone before the transcripts are compared, and nothing else differs
+// but the servers' own paths (argument 0) and the clock's time.
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char wineLoader[] = "/usr/lib/wine/wine64";
+const char wineServer[] = "/usr/lib/wine/wineserver";
+
+std::string windowsBin()
+{
+    const char* bin = getenv("NETWORK_WINDOWS_BIN");
+    return bin && *bin ? bin : "";
+}
+
+std::string windowsProgram(const std::string& name)
+{
+    return windowsBin() + "/" + name + ".exe";
+}
+
+int shell(const std::string& command)
+{
+    return system(command.c_str());
+}
+
+// One Wine prefix for the whole run, in a temporary folder, with a
+// wineserver kept alive between programs (a cold one costs seconds).
+class WinePrefix : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (windowsBin().empty())
+            throw std::runtime_error("NETWORK_WINDOWS_BIN must name the bin folder of a Windows build"
+                                     " (tests/run_windows.sh sets it)");
+        if (access(wineLoader, X_OK) != 0)
+            throw std::runtime_error(std::string("no Wine loader at ") + wineLoader);
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/wineprefixXXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path = buffer.data();
+        setenv("WINEPREFIX", path.c_str(), 1);
+        setenv("WINEARCH", "win64", 1);
+        setenv("WINEDEBUG", "-all", 1);
+        // No .NET or HTML engine is wanted; Wine would look for them.
+        setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+        if (shell(std::string(wineServer) + " -p") != 0)
+            throw std::runtime_error("wineserver would not start");
+        if (shell(std::string(wineLoader) + " wineboot -i >/dev/null 2>&1") != 0)
+            throw std::runtime_error("wineboot failed in " + path);
+    }
+
+    void TearDown() override
+    {
+        if (path.empty())
+            return;
+        shell(std::string(wineServer) + " -k");
+        shell(std::string(wineServer) + " -w");
+        shell("rm -rf '" + path + "'");
+    }
+
+    std::string settingFile() const { return path + "/drive_c/NetworkSetting.txt"; }
+
+    std::string path;
+};
+
+WinePrefix* const prefix =
+    static_cast<WinePrefix*>(::testing::AddGlobalTestEnvironment(new WinePrefix));
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Undoes the console's text mode: every CR LF that it wrote for a line
+// feed becomes a line feed again.
+std::string undoTextMode(const std::string& text)
+{
+    return replaceAll(text, "\r\n", "\n");
+}
+
+// The console's Enter key: every line feed of the input becomes CR LF.
+std::string typedAtConsole(const std::string& input)
+{
+    return replaceAll(input, "\n", "\r\n");
+}
+
+// Drops the lines that Wine itself may write to standard error.
+std::string withoutWineNoise(const std::string& err)
+{
+    static const std::regex noise("(^|\n)(wine: [^\n]*|[0-9a-f]{4}:(fixme|err|warn|trace):[^\n]*)(?=\n|$)");
+    return std::regex_replace(err, noise, "");
+}
+
+// What the setting file holds in a case.
+enum Setting { SETTING_NETWORK, SETTING_MISSING, SETTING_EMPTY };
+
+struct Case {
+    std::string what;
+    std::string program;                        // deliverable name
+    std::vector<std::string> args;
+    std::string input;                          // as on POSIX; typed with CR LF on Windows
+    std::vector<std::string> servers = {};      // deliverables installed as NAME/NAME.exe
+    std::string reply = "";                     // the reply file's content
+    bool inputFromFile = false;                 // a regular file instead of a pipe
+    Setting setting = SETTING_NETWORK;
+    std::string brokenServer = "";              // a NAME/NAME.exe that is no program
+};
+
+struct Transcripts {
+    std::string posix;
+    std::string windows;
+    std::string posixReply;                     // the reply file afterwards
+    std::string windowsReply;
+};
+
+// The network path as a Windows program sees it, and the path it reports
+// for a server's executable.
+std::string windowsNetPath(const TestNetwork& net)
+{
+    return "Z:" + net.netDir();
+}
+
+std::string windowsServerPath(const TestNetwork& net, const std::string& server)
+{
+    return replaceAll(windowsNetPath(net) + server + "/" + server + ".exe", "/", "\\");
+}
+
+// What differs between two correct runs: the servers' own paths and the
+// time of day.
+std::string comparable(std::string out, const TestNetwork& net, const Case& c, bool windows)
+{
+    for (const std::string& server : c.servers) {
+        std::string path = windows ? windowsServerPath(net, server)
+                                   : net.netDir() + server + "/" + server + ".exe";
+        out = replaceAll(out, path, "<" + server + ">");
+    }
+    static const std::regex clock("[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n");
+    return std::regex_replace(out, clock, "<time>\n");
+}
+
+void copyWindowsServer(const TestNetwork& net, const std::string& server, const std::string& program)
+{
+    std::string folder = net.netDir() + server;
+    mkdir(folder.c_str(), 0755);
+    writeTextFile(folder + "/" + server + ".exe", readTextFile(windowsProgram(program)));
+}
+
+// Lays out the network of a case; settingFile is where the platform's
+// programs find "C:/NetworkSetting.txt", netPath what it names.
+void layOut(TestNetwork& net, const Case& c, bool windows, const std::string& settingFile,
+            const std::string& netPath)
+{
+    for (const std::string& server : c.servers) {
+        if (windows)
+            copyWindowsServer(net, server, server);
+        else
+            net.installServer(server, server);
+    }
+    if (!c.brokenServer.empty()) {
+        std::string folder = net.netDir() + c.brokenServer;
+        mkdir(folder.c_str(), 0755);
+        writeTextFile(folder + "/" + c.brokenServer + ".exe", "no program\r\n");
+    }
+    net.writeFile(net.netDir() + "Return.txt", c.reply);
+    remove(settingFile.c_str());
+    if (c.setting == SETTING_NETWORK)
+        writeTextFile(settingFile, netPath);
+    else if (c.setting == SETTING_EMPTY)
+        writeTextFile(settingFile, "");
+}
+
+void expectCleanEnd(const RunResult& run, const std::string& err)
+{
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(err, "");
+}
+
+RunResult runPosix(TestNetwork& net, const Case& c, const std::string& input)
+{
+    layOut(net, c, false, net.settingFile(), net.netDir());
+    RunOptions options;
+    options.input = input;
+    options.inputFromFile = c.inputFromFile;
+    return net.run(programPath(c.program), c.args, options);
+}
+
+RunResult runWindows(TestNetwork& net, const Case& c, const std::string& input)
+{
+    layOut(net, c, true, prefix->settingFile(), windowsNetPath(net));
+    std::vector<std::string> args = {windowsProgram(c.program)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunOptions options;
+    options.input = input;
+    options.inputFromFile = c.inputFromFile;
+    options.timeoutSeconds = 60;
+    return net.run(wineLoader, args, options);
+}
+
+// Runs the case on both builds; windowsInput is what is typed at the
+// Windows console (by default the same lines ended by CR LF).
+Transcripts runBoth(const Case& c, const std::string* windowsInput = nullptr)
+{
+    Transcripts result;
+    {
+        TestNetwork net;
+        RunResult run = runPosix(net, c, c.input);
+        expectCleanEnd(run, run.err);
+        result.posix = comparable(run.out, net, c, false);
+        result.posixReply = net.readFile(net.netDir() + "Return.txt");
+    }
+    {
+        TestNetwork net;
+        RunResult run = runWindows(net, c, windowsInput ? *windowsInput : typedAtConsole(c.input));
+        expectCleanEnd(run, withoutWineNoise(run.err));
+        // Text mode writes CR LF for each line feed and never a bare one.
+        EXPECT_EQ(replaceAll(run.out, "\r\n", "").find('\n'), std::string::npos) << run.out;
+        result.windows = comparable(undoTextMode(run.out), net, c, true);
+        result.windowsReply = net.readFile(net.netDir() + "Return.txt");
+    }
+    return result;
+}
+
+void expectSameTranscript(const Case& c, const std::string& expected)
+{
+    SCOPED_TRACE(c.what);
+    Transcripts t = runBoth(c);
+    EXPECT_EQ(t.posix, expected);
+    EXPECT_EQ(t.windows, t.posix);
+    EXPECT_EQ(t.windowsReply, t.posixReply);
+}
+
+const std::string banner326 = "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string end326 = "\n[END: Morvalo v3.26E]\n";
+const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
+                             " (you can create this file with path your network)\n";
+const std::string noInformation = "\nERROR : not system information in file C:/NetworkSetting.txt"
+                                  " (you can write path your network)\n";
+
+bool haveGateway()
+{
+    return access(programPath("go").c_str(), X_OK) == 0 && access(windowsProgram("go").c_str(), R_OK) == 0;
+}
+
+TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
+{
+    std::vector<std::string> names = {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe", "clocker", "argecho"};
+    if (haveGateway())
+        names.push_back("go");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string image = readTextFile(windowsProgram(name));
+        ASSERT_EQ(image.compare(0, 2, "MZ"), 0);
+        // Every DLL a program imports is named in its import table.
+        static const std::regex dll("[A-Za-z0-9_.+-]+\\.(dll|DLL)");
+        for (auto it = std::sregex_iterator(image.begin(), image.end(), dll); it != std::sregex_iterator(); ++it) {
+            std::string found = it->str();
+            for (char& ch : found)
+                ch = (char)tolower((unsigned char)ch);
+            EXPECT_TRUE(found == "kernel32.dll" || found == "msvcrt.dll") << found;
+        }
+    }
+}
+
+TEST(Windows, BrowserStartUpAndBuiltInCommands)
+{
+    const std::string help =
+        "\n-----\nHelp:\n-----\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
+        "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n\t/print\tprint text with new line\n"
+        "\t/printf\tprint text\n\n";
+    expectSameTranscript({"commands", "morvalo", {"KEY"},
+                          "/?\n/ver\n/print hello  world\n/printf a b\n/getf\n/setf gate\n/getf\n/end\n"},
+                         banner326 + ">" + help + ">\tMorvalo v3.26E\n>\nhello  world\n>a b\n>"
+                             + "\nFilter: go\nStatus: 1\n>>\nFilter: gate\nStatus: 1\n>" + end326);
+    expectSameTranscript({"start-up line", "morvalo", {"KEY", "/print", "two  words"}, "/end\n"},
+                         banner326 + "\ntwo  words \n>" + end326);
+    expectSameTranscript({"input ends without /end", "morvalo", {"KEY"}, "/print last"},
+                         banner326 + ">\nlast\n>");
+    expectSameTranscript({"wrong key", "morvalo", {"key"}, "/print x\n"}, "");
+    expectSameTranscript({"no key", "morvalo", {}, "/print x\n"}, "");
+    expectSameTranscript({"no setting file", "morvalo", {"KEY"}, "\n/print x\n", {}, "", false, SETTING_MISSING},
+                         notFound + "error\n");
+    expectSameTranscript({"empty setting file", "morvalo", {"KEY"}, "\n", {}, "", false, SETTING_EMPTY},
+                         noInformation + "error\n");
+}
+
+TEST(Windows, StandardInputDropsTheCarriageReturnBeforeALineFeedOnly)
+{
+    const Case c = {"lone carriage returns", "morvalo", {"KEY"}, "/print a\rb\r \n/end\n"};
+    const std::string expected = banner326 + ">\na\rb\r \n>" + end326;
+    // Typed at the console (CR LF) or piped with bare line feeds: the same.
+    const std::string typed = typedAtConsole(c.input);
+    const std::string piped = c.input;
+    for (const std::string* input : {&typed, &piped}) {
+        Transcripts t = runBoth(c, input);
+        EXPECT_EQ(t.posix, expected);
+        EXPECT_EQ(t.windows, expected);
+    }
+}
+
+TEST(Windows, RequestsStartClockerAndArgechoThroughTheProcessApi)
+{
+    // argecho's key wait takes the empty line after each request; the
+    // browser goes on with the line after it.
+    expectSameTranscript({"filter off", "morvalo", {"KEY"},
+                          "/foff\nclocker KEY\nargecho KEY \"a b\" c\\\"d  e\"f g\"h \"\" x*?\n\nnosuch KEY\n/end\n",
+                          {"clocker", "argecho"}},
+                         banner326 + ">>\n<time>\n\n><argecho>\na b\nc\"d\nef gh\n\nx*?\n>>" + end326);
+    expectSameTranscript({"filter on without a gateway", "morvalo", {"KEY"}, "argecho KEY x\n/end\n", {"argecho"}},
+                         banner326 + ">ERROR\n>" + end326);
+    // The reply file is read by the network's own rule on every platform:
+    // every carriage return dropped, a Ctrl-Z ends the data.
+    expectSameTranscript({"reply after a server", "morvalo", {"KEY"}, "/foff\nclocker KEY\n/end\n", {"clocker"},
+                          "/print from\r the reply\x1a ignored\r\nsecond line\r\n"},
+                         banner326 + ">>\n<time>\n\n\nfrom the reply\n>" + end326);
+}
+
+TEST(Windows, RequestsThroughTheGateway)
+{
+    if (!haveGateway())
+        GTEST_SKIP() << "no gateway server in this tree";
+    Case c = {"gateway", "morvalo", {"KEY"}, "argecho KEY \"a b\"  c\\\"d\n\n/end\n", {"go", "argecho"}};
+    SCOPED_TRACE(c.what);
+    Transcripts t = runBoth(c);
+    EXPECT_NE(t.posix.find("<argecho>\na b\nc\"d\n"), std::string::npos) << t.posix;
+    EXPECT_EQ(t.windows, t.posix);
+}
+
+TEST(Windows, ArgumentRuleAsArgechoSeesIt)
+{
+    struct Words {
+        const char* text;     // the argument text after "argecho KEY"
+        const char* shown;    // what argecho prints after its path
+    };
+    const Words table[] = {
+        {"a   b", "a\nb\n"},
+        {"\t\"x y\"\tz", "x y\nz\n"},
+        {"ab\"c d\"ef", "abc def\n"},
+        {"a\\\"b \\\"", "a\"b\n\"\n"},
+        {"\"\" x \"\"", "\nx\n\n"},
+        {"a\\\\\"b c", "a\\\"b\nc\n"},
+        {"back\\slash\\ \\", "back\\slash\\\n\\\n"},
+        {"*.exe ?", "*.exe\n?\n"},
+        {"\"never closed  here", "never closed  here\n"},
+    };
+    Case c = {"argument rule", "morvalo", {"KEY"}, "/foff\n", {"argecho"}};
+    std::string expected = banner326 + ">";
+    for (const Words& w : table) {
+        c.input += std::string("argecho KEY ") + w.text + "\n\n";
+        expected += std::string("><argecho>\n") + w.shown;
+    }
+    c.input += "/end\n";
+    expected += ">" + end326;
+    expectSameTranscript(c, expected);
+}
+
+TEST(Windows, ArgumentZeroIsTheExecutablesPathCutTo254Characters)
+{
+    // A network folder deep enough that argecho's own path is 257
+    // characters on Windows (below the 260 that process creation takes).
+    TestNetwork net;
+    std::string deep = net.netDir();
+    const std::string tail = "/argecho/argecho.exe"; // after the folder
+    std::string folder = "d";
+    while (2 + deep.size() + folder.size() + tail.size() < 257)
+        folder += "d";
+    std::string netPath = deep + folder + "/";
+    mkdir(netPath.c_str(), 0755);
+    mkdir((netPath + "argecho").c_str(), 0755);
+    writeTextFile(netPath + "argecho/argecho.exe", readTextFile(windowsProgram("argecho")));
+    writeTextFile(netPath + "Key.txt", "KEY");
+    writeTextFile(prefix->settingFile(), "Z:" + netPath);
+    std::string full = replaceAll("Z:" + netPath + "argecho/argecho.exe", "/", "\\");
+    ASSERT_EQ(full.size(), 257u);
+
+    RunResult run = net.run(wineLoader, {windowsProgram("runprobe")}, typedAtConsole("argecho\nKEY x\n\n\n"));
+    EXPECT_EQ(undoTextMode(run.out), "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
+                                     "\nRun server:\n" + full.substr(0, 254) + "\nx\n\nOmbrel result:0\n");
+    expectCleanEnd(run, withoutWineNoise(run.err));
+}
+
+TEST(Windows, RunprobeShowsTheLaunchResult)
+{
+    const std::string head = "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: \nRun server:\n";
+    expectSameTranscript({"argecho started", "runprobe", {}, "argecho\nKEY \"two words\" x\nfor argecho\nfor runprobe\n",
+                          {"argecho"}},
+                         head + "<argecho>\ntwo words\nx\n\nOmbrel result:0\n");
+    expectSameTranscript({"clocker started", "runprobe", {}, "  clocker  rest\nKEY\n\n", {"clocker"}},
+                         head + "\n<time>\n\n\nOmbrel result:0\n");
+    expectSameTranscript({"no such server", "runprobe", {}, "nosuch\nKEY\n\n"}, head + "\nOmbrel result:1\n");
+    Case broken = {"not a program", "runprobe", {}, "broken\nKEY\n\n"};
+    broken.brokenServer = "broken";
+    expectSameTranscript(broken, head + "\nOmbrel result:1\n");
+}
+
+TEST(Windows, ServersLeaveTheFollowingLinesInAFileToTheBrowser)
+{
+    // Standard input from a regular file is read in blocks and handed back
+    // before each launch; with CR LF lines the hand-back must count the
+    // bytes as they are in the file.
+    Case c = {"input from a file", "morvalo", {"KEY"},
+              "/foff\nargecho KEY x\nfor argecho\n/print after\nargecho KEY y\n\n/end\n", {"argecho"}};
+    c.inputFromFile = true;
+    expectSameTranscript(c, banner326 + ">><argecho>\nx\n>\nafter\n><argecho>\ny\n>" + end326);
+}
+
+TEST(Windows, EarlierReleases)
+{
+    const std::string help200 = "\nHelp:\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
+                                "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n\n";
+    Case r325 = {"3.25E", "morvalo-3.25E", {"KEY"}, "/ver\n/foff\nargecho KEY x\n\n/end\n", {"argecho"}};
+    Case r200 = {"2.00E", "morvalo-2.00E", {"KEY"}, "/?\n/ver\n/foff\nargecho KEY x\n\n/end\n", {"argecho"}};
+    for (const Case& c : {r325, r200}) {
+        SCOPED_TRACE(c.what);
+        Transcripts t = runBoth(c);
+        EXPECT_EQ(t.windows, t.posix);
+        EXPECT_NE(t.posix.find("Morvalo v" + c.what), std::string::npos) << t.posix;
+        EXPECT_NE(t.posix.find("<argecho>\nx\n"), std::string::npos) << t.posix;
+    }
+    expectSameTranscript({"2.00E banner", "morvalo-2.00E", {"KEY"}, "/?\n"},
+                         "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n>" + help200 + ">");
+}
+
+} // namespace
