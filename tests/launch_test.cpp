@@ -20,10 +20,13 @@
 namespace {
 
 // This test program doubles as a fixture server. Started by the launch
-// under test (its argument 0 is then "param") it writes the argument
-// vector it received, one "[argument]" per line, or with the single
-// argument "fds" the numbers of its open files, and ends before any test
-// runs.
+// under test (told by the environment the tests set, not by its arguments,
+// so a wrong argument vector shows instead of running the tests again) it
+// writes the argument vector it received, one "[argument]" per line, or
+// with the single argument "fds" the numbers of its open files, and ends
+// before any test runs.
+const char fixtureVariable[] = "LAUNCH_TEST_ECHO_SERVER";
+
 void writeOut(const std::string& text)
 {
     if (write(1, text.data(), text.size()) < 0)
@@ -57,7 +60,7 @@ __attribute__((constructor)) void actAsFixtureServer()
         args.push_back(all.substr(at, end - at));
         at = end + 1;
     }
-    if (args.empty() || args[0] != "param")
+    if (!getenv(fixtureVariable))
         return;
     if (args.size() == 2 && args[1] == "fds") {
         writeOut(openFileNumbers());
@@ -71,6 +74,7 @@ __attribute__((constructor)) void actAsFixtureServer()
 // Installs this test program as the server NAME (a link to it).
 void installEchoServer(TestNetwork& net, const std::string& name)
 {
+    setenv(fixtureVariable, "1", 1);
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
