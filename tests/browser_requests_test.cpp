@@ -53,9 +53,15 @@ void writeReplier(TestNetwork& net, const std::string& name, const std::string& 
     writeRecorder(net, name, &reply);
 }
 
+// Every run of the browser ends by itself with status 0 and no report
+// on standard error, whatever its servers did.
 RunResult browse(const TestNetwork& net, const std::string& input)
 {
-    return net.run(programPath("morvalo"), {"KEY"}, input);
+    RunResult run = net.run(programPath("morvalo"), {"KEY"}, input);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return run;
 }
 
 TEST(BrowserRequests, FilterOffTheFirstWordNamesTheServer)
@@ -83,7 +89,6 @@ TEST(BrowserRequests, FilterOffTheFirstWordNamesTheServer)
         writeRecorder(net, name64);
         RunResult run = browse(net, "/foff\n" + c.line + "\n");
         EXPECT_EQ(run.out, banner + ">>>");
-        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(calls(net), c.calls);
     }
 }
@@ -187,7 +192,6 @@ TEST(BrowserRequests, RepliesAreInterpretedAsLinesWithTheirLineFeed)
         writeRecorder(net, "rec");
         RunResult run = browse(net, "/foff\na\n/printf after\n");
         EXPECT_EQ(run.out, banner + ">>" + c.out + (c.ends ? "" : ">after\n>"));
-        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(calls(net), "a\n" + c.calls);
         EXPECT_EQ(replyFile(net), "");
     }

@@ -1,0 +1,201 @@
+// The two earlier browser releases, where they differ from the current one:
+// start-up, command matching, the filter, launch failures and replies.
+#include "network.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const std::string banner325 =
+    "\n\t************\n\tMorvalo v3.25E\n\t************\n\nHelp: /?\n--------\n";
+const std::string banner200 = "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n";
+
+const std::string help325 =
+    "\n-----\nHelp:\n-----\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
+    "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n"
+    "\t/print\tprint text with new line\n\t/printf\tprint text\n\n";
+const std::string help200 =
+    "\nHelp:\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
+    "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n\n";
+
+std::string calls(const TestNetwork& net)
+{
+    std::string log = net.root() + "/calls.log";
+    return net.exists(log) ? net.readFile(log) : "";
+}
+
+std::string replyFile(const TestNetwork& net)
+{
+    return net.readFile(net.netDir() + "Return.txt");
+}
+
+// A server that adds its name and its arguments (in angle brackets) as
+// one line to the call log, and leaves reply, when given, in the reply file.
+void writeRecorder(TestNetwork& net, const std::string& name, const std::string& reply = "")
+{
+    std::string body = "{ printf '%s' '" + name + "'; for a; do printf ' <%s>' \"$a\"; done; "
+        "printf '\\n'; } >> '" + net.root() + "/calls.log'\n";
+    if (!reply.empty()) {
+        std::string replySource = net.root() + "/reply-of-" + name;
+        net.writeFile(replySource, reply);
+        body += "cat '" + replySource + "' > '" + net.netDir() + "Return.txt'\n";
+    }
+    net.writeScriptServer(name, body);
+}
+
+// Every run ends by itself with status 0 and no report on standard error.
+RunResult browse(const TestNetwork& net, const std::string& program, const std::string& input,
+                 const std::vector<std::string>& arguments = {})
+{
+    RunResult run = net.run(programPath(program), arguments, input);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return run;
+}
+
+struct Transcript {
+    std::string input;
+    std::string out; // after the banner
+    std::string calls;
+};
+
+void expectTranscripts(const std::string& program, const std::string& banner,
+                       const std::vector<Transcript>& cases)
+{
+    for (const Transcript& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 60));
+        TestNetwork net;
+        writeRecorder(net, "go");
+        RunResult run = browse(net, program, c.input);
+        EXPECT_EQ(run.out, banner + c.out);
+        EXPECT_EQ(calls(net), c.calls);
+    }
+}
+
+TEST(EarlierReleases, NeedNoKeyAndIgnoreTheirArguments)
+{
+    const std::vector<std::vector<std::string>> argumentLists = {
+        {}, {"KEY"}, {"KEY", "/print", "hello"}, {"wrong", "/end"}};
+    for (const auto& [program, banner] :
+         {std::pair{"morvalo-3.25E", banner325}, std::pair{"morvalo-2.00E", banner200}})
+        for (const auto& arguments : argumentLists) {
+            SCOPED_TRACE(std::string(program) + " with " + std::to_string(arguments.size()));
+            TestNetwork net;
+            std::remove((net.netDir() + "Key.txt").c_str());
+            RunResult run = browse(net, program, "", arguments);
+            EXPECT_EQ(run.out, banner + ">");
+        }
+}
+
+TEST(Release325, MostCommandsOnlyAsTheWholeLineTextCommandsByLeadingWord)
+{
+    const std::string a600(600, 'a');
+    expectTranscripts(
+        "morvalo-3.25E", banner325,
+        {
+            {"/getf\n", ">\nFilter: go\nStatus: 1\n>", ""},
+            {"/ver\n", ">\tMorvalo v3.25E\n>", ""},
+            {"/?\n", ">" + help325 + ">", ""},
+            // Anything beside the name makes these a request (the filter is on).
+            {"/ver \n", ">>", "go </ver>\n"},
+            {"/getf x\n", ">>", "go </getf> <x>\n"},
+            {"/foff x\n/getf\n", ">>\nFilter: go\nStatus: 1\n>", "go </foff> <x>\n"},
+            {"/end x\n", ">>", "go </end> <x>\n"},
+            {"/print\thello\n", ">>", "go </print> <hello>\n"},
+            // The text commands go by the leading word.
+            {"/print hello\n", ">\nhello\n>", ""},
+            {"/printf hello\n", ">hello\n>", ""},
+            {"/printf  two  spaces\n", "> two  spaces\n>", ""},
+            {"  /print hello\n", ">\nhello\n>", ""},
+            {"/setf f x\n/getf\n", ">>\nFilter: f x\nStatus: 1\n>", ""},
+            {"   /setf f x\n/getf\n", ">>\nFilter: f x\nStatus: 1\n>", ""},
+            {"/setf\n/getf\n", ">>\nFilter: \nStatus: 1\n>", ""},
+            // Silent end: nothing printed, nothing more read.
+            {"/end\n/print not read\n", ">", ""},
+            {"\n   \n", ">>>", ""},
+            // A typed line is cut at 511 characters; the rest never runs.
+            {"/printf " + a600 + "\n/ver\n", ">" + std::string(503, 'a') + "\n>\tMorvalo v3.25E\n>", ""},
+        });
+}
+
+TEST(Release325, NeverPrintsErrorAndTakesTheReplyAfterAFailedFilteredLaunch)
+{
+    TestNetwork net; // no server go
+    net.writeFile(net.netDir() + "Return.txt", "/print left");
+    RunResult run = browse(net, "morvalo-3.25E", "argecho a\n");
+    EXPECT_EQ(run.out, banner325 + ">\nleft\n>");
+    EXPECT_EQ(replyFile(net), "");
+}
+
+TEST(Release325, RepliesEndSilentlyAndAreCutAt511)
+{
+    std::string longReply = "/printf " + std::string(592, 'r'); // 600 characters
+    struct Case {
+        std::string reply;
+        std::string out;
+        bool ends;
+    } cases[] = {
+        {"/end", "", true},
+        {"/end\n", "", false}, // a request for the server "/end"
+        {"/print hi\n", "\nhi\n\n", false},
+        {longReply, std::string(503, 'r') + "\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.substr(0, 20));
+        TestNetwork net;
+        writeRecorder(net, "a", c.reply);
+        RunResult run = browse(net, "morvalo-3.25E", "/foff\na\n/printf after\n");
+        EXPECT_EQ(run.out, banner325 + ">>" + c.out + (c.ends ? "" : ">after\n>"));
+        EXPECT_EQ(calls(net), "a\n");
+        EXPECT_EQ(replyFile(net), "");
+    }
+}
+
+TEST(Release200, WholeLineCommandsAndEveryOtherLineARequest)
+{
+    expectTranscripts(
+        "morvalo-2.00E", banner200,
+        {
+            {"/getf\n", ">\nFilter: go\nStatus: 0\n>", ""},
+            {"/ver\n", ">\tMorvalo v2.00E\n>", ""},
+            {"/?\n", ">" + help200 + ">", ""},
+            {"/setf\nalpha -x\n/getf\n", ">\nInput filter: >\nFilter: alpha -x\nStatus: 0\n>", ""},
+            {"/setf\n\n/fon\n/getf\n", ">\nInput filter: >>\nFilter: \nStatus: 1\n>", ""},
+            // "/setf" with text on its line is a request; the filter stays.
+            {"/setf x\n/getf\n", ">>\nFilter: go\nStatus: 0\n>", ""},
+            {"/fon\n/setf x\n", ">>>", "go </setf> <x>\n"},
+            // No "/print": a request, and the browser itself shows nothing.
+            {"/print hello\n", ">>", ""},
+            {"/fon\n/print hello\n", ">>>", "go </print> <hello>\n"},
+            {"/fon\nalpha  beta\n", ">>>", "go <alpha> <beta>\n"},
+            {"/fon\n/getf \n", ">>>", "go </getf>\n"},
+            {"/fon\n/end \n", ">>>", "go </end>\n"},
+            {"/fon\n\n", ">>>", "go\n"},
+            {"\n\n", ">>>", ""},
+            {"/end\n/ver\n", ">", ""},
+            // End of input ends the browser, also while it asks for the filter.
+            {"/setf", ">\nInput filter: ", ""},
+            {"/getf", ">\nFilter: go\nStatus: 0\n>", ""},
+        });
+}
+
+TEST(Release200, LeavesTheReplyFileAsItWasAndNeverReportsAFailedLaunch)
+{
+    TestNetwork net; // no server go
+    writeRecorder(net, "a", "/print hi");
+    net.writeFile(net.netDir() + "Return.txt", "/printf old");
+
+    RunResult run = browse(net, "morvalo-2.00E", "nosuch x\n/fon\ny\n");
+    EXPECT_EQ(run.out, banner200 + ">>>>");
+    EXPECT_EQ(replyFile(net), "/printf old");
+
+    run = browse(net, "morvalo-2.00E", "a KEY\n");
+    EXPECT_EQ(run.out, banner200 + ">>");
+    EXPECT_EQ(calls(net), "a <KEY>\n");
+    EXPECT_EQ(replyFile(net), "/print hi");
+}
+
+} // namespace
