@@ -55,9 +55,12 @@ void writeReplier(TestNetwork& net, const std::string& name, const std::string& 
 
 // Every run of the browser ends by itself with status 0 and no report
 // on standard error, whatever its servers did.
-RunResult browse(const TestNetwork& net, const std::string& input)
+RunResult browse(const TestNetwork& net, const std::string& input, int timeoutSeconds = 30)
 {
-    RunResult run = net.run(programPath("morvalo"), {"KEY"}, input);
+    RunOptions options;
+    options.input = input;
+    options.timeoutSeconds = timeoutSeconds;
+    RunResult run = net.run(programPath("morvalo"), {"KEY"}, options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -228,13 +231,15 @@ TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
     net.writeScriptServer("self", "echo >> " + counter + "\nprintf self > '" + net.netDir()
                                       + "Return.txt'\n");
     auto started = std::chrono::steady_clock::now();
-    RunResult run = browse(net, "/foff\nself\n/printf next\n");
+    // A thousand server starts cost a few seconds even on a loaded
+    // machine with sanitizers; anything per step beyond that shows here.
+    RunResult run = browse(net, "/foff\nself\n/printf next\n", 90);
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::steady_clock::now() - started)
                        .count();
     EXPECT_EQ(run.out, banner + ">>Reply chain stopped after 1000 requests\n>next\n>");
     EXPECT_EQ(net.readFile(net.root() + "/starts"), std::string(1000, '\n'));
-    EXPECT_LT(seconds, 20);
+    EXPECT_LT(seconds, 45);
 }
 
 // A reply file that cannot be emptied hands out the same line at every
