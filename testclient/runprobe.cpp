@@ -2,31 +2,13 @@
 // server and shows the launch result.
 #include "arguments.h"
 #include "console.h"
+#include "namereader.h"
 #include "netlib.h"
 #include "text.h"
 
 namespace {
 
 enum { NAME_CAPACITY = 65, PARAMETERS_MAX = 511 };
-
-// The server name is the first word of the first line that holds
-// anything but white space; the rest of that line is thrown away. A
-// word longer than any server name keeps 64 characters, so it is refused.
-void readServerName(char* name, int capacity)
-{
-    int c = inputByte();
-    while (c >= 0 && isWhiteSpace(c))
-        c = inputByte();
-    int length = 0;
-    while (c >= 0 && !isWhiteSpace(c)) {
-        if (length < capacity - 1)
-            name[length++] = (char)c;
-        c = inputByte();
-    }
-    name[length] = '\0';
-    while (c >= 0 && c != '\n')
-        c = inputByte();
-}
 
 } // namespace
 

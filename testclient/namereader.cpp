@@ -1,0 +1,20 @@
+#include "namereader.h"
+
+#include "console.h"
+#include "text.h"
+
+void readServerName(char* name, int capacity)
+{
+    int c = inputByte();
+    while (c >= 0 && isWhiteSpace(c))
+        c = inputByte();
+    int length = 0;
+    while (c >= 0 && !isWhiteSpace(c)) {
+        if (length < capacity - 1)
+            name[length++] = (char)c;
+        c = inputByte();
+    }
+    name[length] = '\0';
+    while (c >= 0 && c != '\n')
+        c = inputByte();
+}
