@@ -1,0 +1,164 @@
+#include "fuzz_support.h"
+
+#include "arguments.h"
+#include "console.h"
+#include "netlib.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string root;
+std::string netPath;
+LaunchPlan currentPlan;
+int launches;
+
+void makeDir(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        require(false, "cannot make the network's folders");
+}
+
+bool isPlainName(const std::string& name)
+{
+    return !name.empty() && name.size() <= SERVER_NAME_MAX && name != "." && name != ".."
+        && name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+}
+
+} // namespace
+
+void require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    fprintf(stderr, "property failed: %s\n", what);
+    abort();
+}
+
+const std::string& fuzzNetwork()
+{
+    if (!netPath.empty())
+        return netPath;
+    const char* shm = "/dev/shm";
+    struct stat info;
+    const char* tmp = stat(shm, &info) == 0 && access(shm, W_OK) == 0 ? shm : "/tmp";
+    std::string pattern = std::string(tmp) + "/netfuzzXXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    require(mkdtemp(buffer.data()) != nullptr, "mkdtemp");
+    root = buffer.data();
+    netPath = root + "/net/";
+    makeDir(root + "/work");
+    makeDir(root + "/work/C:");
+    makeDir(root + "/net");
+    writeBytes(root + "/work/C:/NetworkSetting.txt", netPath);
+    writeBytes(netPath + "Key.txt", "KEY");
+    writeBytes(netPath + "Return.txt", "");
+    require(chdir((root + "/work").c_str()) == 0, "chdir to the work folder");
+    int devNull = open("/dev/null", O_WRONLY);
+    require(devNull >= 0 && dup2(devNull, 1) == 1, "standard output to /dev/null");
+    close(devNull);
+    feedStandardInput("");
+    return netPath;
+}
+
+std::string fuzzNetFile(const std::string& name)
+{
+    return fuzzNetwork() + name;
+}
+
+void writeBytes(const std::string& path, const std::string& content)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    require(fd >= 0, "open a file for writing");
+    require(write(fd, content.data(), content.size()) == (ssize_t)content.size(), "write a file");
+    close(fd);
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::string content;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    require(fd >= 0, "open a file for reading");
+    char block[4096];
+    ssize_t got;
+    while ((got = read(fd, block, sizeof block)) > 0)
+        content.append(block, (size_t)got);
+    close(fd);
+    return content;
+}
+
+void feedStandardInput(const std::string& content)
+{
+    inputRelease(); // drops whatever the console still holds of the last input
+    std::string path = root + "/stdin.txt";
+    writeBytes(path, content);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    require(fd >= 0 && dup2(fd, 0) == 0, "standard input from a file");
+    close(fd);
+}
+
+void planLaunches(const LaunchPlan& plan)
+{
+    currentPlan = plan;
+    launches = 0;
+}
+
+int launchCount()
+{
+    return launches;
+}
+
+std::vector<std::string> splitFields(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < size; i++) {
+        if (data[i] == 0x01)
+            fields.emplace_back();
+        else
+            fields.back().push_back((char)data[i]);
+    }
+    return fields;
+}
+
+// The process layer of the fuzz targets.
+int startProgram(const char* path, char* commandLine, int wait)
+{
+    REQUIRE(wait == 1);
+    REQUIRE(strlen(path) <= 511);
+    REQUIRE(strlen(commandLine) <= 511);
+    REQUIRE(strncmp(commandLine, " param ", 7) == 0);
+
+    // networkPath, then NAME/NAME.exe with a plain NAME: nothing else.
+    std::string full = path;
+    const std::string& net = fuzzNetwork();
+    REQUIRE(full.compare(0, net.size(), net) == 0);
+    std::string inside = full.substr(net.size());
+    size_t slash = inside.find('/');
+    REQUIRE(slash != std::string::npos);
+    std::string name = inside.substr(0, slash);
+    REQUIRE(isPlainName(name));
+    REQUIRE(inside == name + "/" + name + ".exe");
+
+    // The words the started program would receive must fit as well.
+    char wordStore[1024];
+    char* words[259];
+    int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, words, 258, nullptr);
+    REQUIRE(count >= -1 && count <= 258);
+
+    if (!currentPlan.replies.empty()) {
+        size_t index = (size_t)launches;
+        if (index < currentPlan.replies.size())
+            writeBytes(net + "Return.txt", currentPlan.replies[index]);
+        else if (currentPlan.repeatLastReply)
+            writeBytes(net + "Return.txt", currentPlan.replies.back());
+    }
+    launches++;
+    return currentPlan.launchResult;
+}
