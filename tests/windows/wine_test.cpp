@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 const char wineLoader[] = "/usr/lib/wine/wine64";
@@ -406,6 +408,41 @@ TEST(Windows, ArgumentZeroIsTheExecutablesPathCutTo254Characters)
     EXPECT_EQ(undoTextMode(run.out), "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
                                      "\nRun server:\n" + full.substr(0, 254) + "\nx\n\nOmbrel result:0\n");
     expectCleanEnd(run, withoutWineNoise(run.err));
+}
+
+TEST(Windows, DoubleByteCodePageTakesTheTrailByteWithItsLeadByte)
+{
+    // 0x95 0x5C is one character in the Japanese code page (932); in a
+    // single-byte code page 0x5C is a backslash, and with the quote after
+    // it a literal quote. Wine takes its code page from the locale.
+    struct Locale {
+        const char* name;
+        std::string shown;
+    };
+    const Locale locales[] = {
+        {"ja_JP.UTF-8", "\x95\\a b\n"},
+        {"C.UTF-8", "\x95\"a\nb\n"},
+    };
+    for (const Locale& locale : locales) {
+        SCOPED_TRACE(locale.name);
+        TestNetwork net;
+        copyWindowsServer(net, "argecho", "argecho");
+        writeTextFile(prefix->settingFile(), windowsNetPath(net));
+        RunOptions options;
+        options.input = typedAtConsole("argecho\nKEY \x95\\\"a b\"\n\n\n");
+        options.customEnvironment = true;
+        for (char** entry = environ; *entry; entry++) {
+            std::string text = *entry;
+            if (text.compare(0, 5, "LANG=") != 0 && text.compare(0, 3, "LC_") != 0)
+                options.environment.push_back(text);
+        }
+        options.environment.push_back(std::string("LC_ALL=") + locale.name);
+        RunResult run = net.run(wineLoader, {windowsProgram("runprobe")}, options);
+        EXPECT_EQ(undoTextMode(run.out), "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
+                                         "\nRun server:\n" + windowsServerPath(net, "argecho") + "\n"
+                                         + locale.shown + "\nOmbrel result:0\n");
+        expectCleanEnd(run, withoutWineNoise(run.err));
+    }
 }
 
 TEST(Windows, RunprobeShowsTheLaunchResult)
