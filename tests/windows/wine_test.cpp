@@ -69,7 +69,8 @@ public:
         setenv("WINEDEBUG", "-all", 1);
         // No .NET or HTML engine is wanted; Wine would look for them.
         setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-        if (shell(std::string(wineServer) + " -p") != 0)
+        // A server left behind by a run that broke off ends by itself.
+        if (shell(std::string(wineServer) + " -p60 </dev/null >/dev/null 2>&1") != 0)
             throw std::runtime_error("wineserver would not start");
         if (shell(std::string(wineLoader) + " wineboot -i >/dev/null 2>&1") != 0)
             throw std::runtime_error("wineboot failed in " + path);
@@ -79,8 +80,8 @@ public:
     {
         if (path.empty())
             return;
-        shell(std::string(wineServer) + " -k");
-        shell(std::string(wineServer) + " -w");
+        shell(std::string(wineServer) + " -k >/dev/null 2>&1");
+        shell(std::string(wineServer) + " -w >/dev/null 2>&1");
         shell("rm -rf '" + path + "'");
     }
 
