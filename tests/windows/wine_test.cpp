@@ -283,7 +283,8 @@ TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
         SCOPED_TRACE(name);
         std::string image = readTextFile(windowsProgram(name));
         ASSERT_EQ(image.compare(0, 2, "MZ"), 0);
-        // Every DLL a program imports is named in its import table.
+        // A DLL that a program needs is named in its image by its file
+        // name; only the system's own may be there.
         static const std::regex dll("[A-Za-z0-9_.+-]+\\.(dll|DLL)");
         for (auto it = std::sregex_iterator(image.begin(), image.end(), dll); it != std::sregex_iterator(); ++it) {
             std::string found = it->str();
