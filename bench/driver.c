@@ -196,6 +196,16 @@ static double median(const double* values)
     return medianOf(sorted, rounds);
 }
 
+/* The least disturbed figure: the best over the rounds. */
+static double best(const double* values)
+{
+    double least = values[0];
+    for (int r = 1; r < rounds; r++)
+        if (values[r] < least)
+            least = values[r];
+    return least;
+}
+
 static double medianRatio(const double* values, const double* base)
 {
     double ratios[MAX_ROUNDS];
@@ -252,9 +262,10 @@ static void printLoad(const char* when)
 static void printHeader(const char* title, const char* unit)
 {
     printf("\n%s\n", title);
-    printf("  %-38s %10s %7s %10s %7s  %-12s %-8s %8s\n", "", "wall", "", "CPU", "", "", "met", "");
-    printf("  %-38s %10s %7s %10s %7s  %-12s %-8s %8s\n", "run", unit, "ratio", unit, "ratio",
-           "target", "wall/CPU", "peak RSS");
+    printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %-8s %8s\n", "", "wall", "", "", "CPU", "",
+           "", "", "met", "");
+    printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %-8s %8s\n", "run", unit, "ratio", "best",
+           unit, "ratio", "best", "target", "wall/CPU", "peak RSS");
 }
 
 static int failedRows;
@@ -275,12 +286,14 @@ static void printTail(const struct Row* row)
 
 static void printBase(const struct Row* row, double scale)
 {
-    printf("  %-38s %10.3f %7s %10.3f %7s  %-12s %-8s", row->label, median(row->wall) * scale,
-           "1", median(row->cpu) * scale, "1", "", "");
+    printf("  %-38s %10.3f %6s %5s %10.3f %6s %5s  %-12s %-8s", row->label,
+           median(row->wall) * scale, "1", "1", median(row->cpu) * scale, "1", "1", "", "");
     printTail(row);
 }
 
-/* A row against its base; limit and peakLimitKiB of 0 mean no target. */
+/* A row against its base: the median of the per-round ratios, and the
+   ratio of the best rounds. A limit of 0 means no target; the target is
+   judged on the medians. */
 static void printCompared(const struct Row* row, const struct Row* base, double scale,
                           double limit, const char* target, long peakLimitKiB)
 {
@@ -292,8 +305,9 @@ static void printCompared(const struct Row* row, const struct Row* base, double 
         snprintf(met, sizeof met, "%s/%s", wallRatio <= limit && peakMet ? "yes" : "NO",
                  cpuRatio <= limit && peakMet ? "yes" : "NO");
     }
-    printf("  %-38s %10.3f %7.3f %10.3f %7.3f  %-12s %-8s", row->label, median(row->wall) * scale,
-           wallRatio, median(row->cpu) * scale, cpuRatio, target, met);
+    printf("  %-38s %10.3f %6.3f %5.2f %10.3f %6.3f %5.2f  %-12s %-8s", row->label,
+           median(row->wall) * scale, wallRatio, best(row->wall) / best(base->wall),
+           median(row->cpu) * scale, cpuRatio, best(row->cpu) / best(base->cpu), target, met);
     printTail(row);
 }
 
@@ -342,7 +356,7 @@ int main(int argc, char** argv)
     printLoad("at start");
     printf("rounds: %d; runs per round for whole programs: %d\n", rounds, runs);
     printf("a round's figure is the median of its runs; times are medians over the rounds,\n"
-           "a ratio is the median of the per-round ratios;\n"
+           "a ratio is the median of the per-round ratios, best is the ratio of the best rounds;\n"
            "CPU is user + system time of the process and all it waited for; peak RSS is the\n"
            "program's own high-water mark (VmHWM at its exit)\n");
 

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=${BENCH_BUILD:-$source_dir/build-bench}
 
-rounds=11 runs=200 requests=1000 chain_short=250
+rounds=15 runs=200 requests=1000 chain_short=250
 if [ "${1:-}" = "--quick" ]; then
   rounds=1 runs=20 requests=100 chain_short=50
 fi
