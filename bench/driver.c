@@ -300,7 +300,9 @@ static void printCompared(const struct Row* row, const struct Row* base, double 
     double wallRatio = medianRatio(row->wall, base->wall);
     double cpuRatio = medianRatio(row->cpu, base->cpu);
     char met[16] = "";
-    if (limit > 0) {
+    if (row->failures || base->failures) {
+        snprintf(met, sizeof met, "-");
+    } else if (limit > 0) {
         int peakMet = peakLimitKiB == 0 || (row->peakKiB > 0 && row->peakKiB <= peakLimitKiB);
         snprintf(met, sizeof met, "%s/%s", wallRatio <= limit && peakMet ? "yes" : "NO",
                  cpuRatio <= limit && peakMet ? "yes" : "NO");
@@ -426,9 +428,10 @@ int main(int argc, char** argv)
                 "us/step");
     printBase(&chains[0], 1e6);
     printCompared(&chains[1], &chains[0], 1e6, 1.10, "linear", 0);
-    printf("  memory: %ld KiB after %ld steps, %ld KiB after 1000 steps (%s)\n", chains[0].peakKiB,
-           chainShort, chains[1].peakKiB,
-           chains[1].peakKiB <= chains[0].peakKiB + 64 ? "flat" : "GROWS");
+    if (chains[0].peakKiB > 0 && chains[1].peakKiB > 0)
+        printf("  memory: %ld KiB after %ld steps, %ld KiB after 1000 steps (%s)\n",
+               chains[0].peakKiB, chainShort, chains[1].peakKiB,
+               chains[1].peakKiB <= chains[0].peakKiB + 64 ? "flat" : "GROWS");
 
     printLoad("at end");
     if (failedRows > 0) {
