@@ -24,6 +24,11 @@ int splitCommandLine(const char* commandLine, int skipFirstWord, char* store, in
 // after it) and also gives 0.
 int appendQuotedArgument(char* dest, int capacity, const char* word, LeadByteTest isLeadByte);
 
+// The platform's test for the lead bytes of its command lines: the system
+// code page's on Windows, null where command lines have no double-byte
+// characters.
+extern const LeadByteTest platformLeadByte;
+
 // Forms the program's own argument list: argument 0 becomes the full path
 // of its executable (at most 254 characters), arguments 1, 2, ... stay as
 // given. Returns the argument count; argv is updated in place.

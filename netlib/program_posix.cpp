@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+const LeadByteTest platformLeadByte = nullptr;
+
 namespace {
 
 char ownPath[256];

@@ -10,6 +10,17 @@
 
 namespace {
 
+int isSystemLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) ? 1 : 0;
+}
+
+} // namespace
+
+const LeadByteTest platformLeadByte = isSystemLeadByte;
+
+namespace {
+
 const int ownPathMax = 254;
 // A Windows command line holds at most 32767 characters, so it never has
 // more words than half of that, nor more word bytes than its length.
@@ -18,11 +29,6 @@ enum { COMMAND_LINE_MAX = 32767, WORDS_MAX = COMMAND_LINE_MAX / 2 + 1 };
 char ownPath[ownPathMax + 1];
 char wordStore[COMMAND_LINE_MAX + 1];
 char* arguments[WORDS_MAX + 2];
-
-int isLeadByte(unsigned char c)
-{
-    return IsDBCSLeadByte(c) ? 1 : 0;
-}
 
 void findOwnPath()
 {
@@ -46,7 +52,7 @@ int programArguments(int argc, char**& argv)
     findOwnPath();
     arguments[0] = ownPath;
     int count = splitCommandLine(GetCommandLineA(), 1, wordStore, sizeof wordStore, arguments + 1,
-                                 WORDS_MAX, isLeadByte);
+                                 WORDS_MAX, platformLeadByte);
     if (count < 0)
         count = 0; // cannot happen within the system's limit on a command line
     arguments[count + 1] = nullptr;

@@ -24,7 +24,7 @@ struct Gateway {
     explicit Gateway(const std::string& key = "KEY")
         : net(key)
     {
-        net.installServer("go", "go");
+        net.installServer("go", "morvalo-go");
         net.installServer("argecho", "argecho");
     }
     // What argecho prints for these words after the access key.
@@ -48,7 +48,7 @@ TEST(Gateway, StartedDirectlyPassesEveryWordOnUnchanged)
     args.insert(args.end(), words.begin(), words.end());
     gateway.net.writeFile(gateway.net.netDir() + "Return.txt", "left by someone\n");
 
-    RunResult run = gateway.net.run(programPath("go"), args, "");
+    RunResult run = gateway.net.run(programPath("morvalo-go"), args, "");
     EXPECT_EQ(run.out, gateway.echo(words));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(gateway.net.readFile(gateway.net.netDir() + "Return.txt"), "left by someone\n");
@@ -73,7 +73,7 @@ TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
          "go: cannot start server mark\n"},
     };
     for (const Case& c : cases) {
-        RunResult run = gateway.net.run(programPath("go"), c.args, "");
+        RunResult run = gateway.net.run(programPath("morvalo-go"), c.args, "");
         EXPECT_EQ(run.out, c.out) << c.what;
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_FALSE(gateway.net.exists(gateway.net.workDir() + "/marked")) << c.what;

@@ -25,7 +25,7 @@ deb=$(ls "$tmp"/package/*.deb)
 dpkg-deb -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin
 
-for program in morvalo morvalo-3.25E morvalo-2.00E runprobe clocker argecho go morvalo-netsetup; do
+for program in morvalo morvalo-3.25E morvalo-2.00E runprobe clocker argecho morvalo-go morvalo-netsetup; do
     [ -x "$bin/$program" ] || check "$program is installed" yes no
     page=$tmp/root/usr/share/man/man1/$program.1
     if [ ! -f "$page" ]; then

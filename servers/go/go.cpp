@@ -23,7 +23,7 @@ int composeArgumentText(char* text, int capacity, char* const* words, int count)
 {
     text[0] = '\0';
     for (int i = 0; i < count; i++) {
-        if (!textAppend(text, capacity, " ") || !appendQuotedArgument(text, capacity, words[i], nullptr))
+        if (!textAppend(text, capacity, " ") || !appendQuotedArgument(text, capacity, words[i], platformLeadByte))
             return 0;
     }
     return 1;

@@ -169,6 +169,12 @@ std::string comparable(std::string out, const TestNetwork& net, const Case& c, b
     return std::regex_replace(out, clock, "<time>\n");
 }
 
+// The gateway is installed as morvalo-go and sits in a network as go.
+std::string programOfServer(const std::string& server)
+{
+    return server == "go" ? "morvalo-go" : server;
+}
+
 void copyWindowsServer(const TestNetwork& net, const std::string& server, const std::string& program)
 {
     std::string folder = net.netDir() + server;
@@ -183,9 +189,9 @@ void layOut(TestNetwork& net, const Case& c, bool windows, const std::string& se
 {
     for (const std::string& server : c.servers) {
         if (windows)
-            copyWindowsServer(net, server, server);
+            copyWindowsServer(net, server, programOfServer(server));
         else
-            net.installServer(server, server);
+            net.installServer(server, programOfServer(server));
     }
     if (!c.brokenServer.empty()) {
         std::string folder = net.netDir() + c.brokenServer;
@@ -271,14 +277,15 @@ const std::string noInformation = "\nERROR : not system information in file C:/N
 
 bool haveGateway()
 {
-    return access(programPath("go").c_str(), X_OK) == 0 && access(windowsProgram("go").c_str(), R_OK) == 0;
+    return access(programPath("morvalo-go").c_str(), X_OK) == 0
+        && access(windowsProgram("morvalo-go").c_str(), R_OK) == 0;
 }
 
 TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
 {
     std::vector<std::string> names = {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe", "clocker", "argecho"};
     if (haveGateway())
-        names.push_back("go");
+        names.push_back("morvalo-go");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string image = readTextFile(windowsProgram(name));
