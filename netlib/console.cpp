@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -27,16 +28,33 @@ int inEnd;
 
 void writeAll(const char* bytes, int count)
 {
+#ifndef _WIN32
+    // A reader that has gone away (the far end of a pipe closed) must not
+    // end the program by a signal: the write just fails, as on a console
+    // that is gone, and the program still ends with status 0. The signal's
+    // own handling is put back at once, so a started server gets it as
+    // this program was given it.
+    struct sigaction ignore;
+    struct sigaction previous;
+    ignore.sa_handler = SIG_IGN;
+    ignore.sa_flags = 0;
+    sigemptyset(&ignore.sa_mask);
+    int ignoring = sigaction(SIGPIPE, &ignore, &previous) == 0;
+#endif
     while (count > 0) {
         long written = (long)write(1, bytes, (unsigned)count);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return; // standard output is gone; nothing can be shown
+            break; // standard output is gone; nothing can be shown
         }
         bytes += written;
         count -= (int)written;
     }
+#ifndef _WIN32
+    if (ignoring)
+        sigaction(SIGPIPE, &previous, nullptr);
+#endif
 }
 
 void chooseInputMode()

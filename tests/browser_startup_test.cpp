@@ -165,4 +165,18 @@ TEST(BrowserStartup, InputAfterEndIsLeftUnread)
     }
 }
 
+TEST(BrowserStartup, OutputPipeClosedByItsReaderStillEndsWithStatusZero)
+{
+    // The reader of the browser's output ends at once; the browser writes
+    // again once its input arrives, into a pipe that nobody reads any more.
+    TestNetwork net;
+    RunResult run = net.run("/bin/sh",
+                            {"-c", "{ (sleep 0.3; printf '/?\\n/end\\n') | \"$0\" KEY; "
+                                   "echo \"status $?\" >&2; } | :",
+                             programPath("morvalo")},
+                            "");
+    EXPECT_EQ(run.err, "status 0\n");
+    EXPECT_EQ(run.status, 0);
+}
+
 } // namespace
