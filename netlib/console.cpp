@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -70,14 +71,38 @@ void chooseInputMode()
         inputMode = INPUT_BLOCKS;
 }
 
+#ifndef _WIN32
+// Waits until standard input can be read; 0 when it cannot be waited for.
+int waitForInput()
+{
+    struct pollfd input;
+    input.fd = 0;
+    input.events = POLLIN;
+    input.revents = 0;
+    for (;;) {
+        if (poll(&input, 1, -1) >= 0)
+            return 1;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+#endif
+
 int readInto(char* target, int count)
 {
     for (;;) {
         long got = (long)read(0, target, (unsigned)count);
         if (got >= 0)
             return (int)got;
-        if (errno != EINTR)
-            return 0;
+        if (errno == EINTR)
+            continue;
+#ifndef _WIN32
+        // Input that a server left non-blocking has not ended: wait for
+        // the next line as a blocking read would.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitForInput())
+            continue;
+#endif
+        return 0;
     }
 }
 

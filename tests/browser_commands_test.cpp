@@ -124,4 +124,20 @@ TEST(BrowserCommands, StartedServerReadsTheLinesThatFollow)
     EXPECT_EQ(afterBanner(net, longer, true), ">>before\n>got:" + std::string(3000, 'h') + "\n>after\n>");
 }
 
+TEST(BrowserCommands, InputThatAServerLeftNonBlockingHasNotEnded)
+{
+    // The server makes the shared input non-blocking and ends before the
+    // next line arrives; the browser still waits for that line.
+    TestNetwork net;
+    net.writeScriptServer("unblock",
+                          "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK)'\n");
+    RunResult run = net.run("/bin/sh",
+                            {"-c", "(printf '/foff\\nunblock\\n'; sleep 0.5; printf '/printf late\\n') | \"$0\" KEY",
+                             programPath("morvalo")},
+                            "");
+    EXPECT_EQ(run.out, banner + ">>>late\n>");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+}
+
 } // namespace
