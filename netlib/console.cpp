@@ -27,6 +27,24 @@ char inBuffer[512];
 int inStart;
 int inEnd;
 
+#ifndef _WIN32
+// Waits until the descriptor is ready for events (a descriptor that a
+// server left non-blocking); 0 when it cannot be waited for.
+int waitUntilReady(int fd, short events)
+{
+    struct pollfd ready;
+    ready.fd = fd;
+    ready.events = events;
+    ready.revents = 0;
+    for (;;) {
+        if (poll(&ready, 1, -1) >= 0)
+            return 1;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+#endif
+
 void writeAll(const char* bytes, int count)
 {
 #ifndef _WIN32
@@ -47,6 +65,10 @@ void writeAll(const char* bytes, int count)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+#ifndef _WIN32
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(1, POLLOUT))
+                continue;
+#endif
             break; // standard output is gone; nothing can be shown
         }
         bytes += written;
@@ -71,23 +93,6 @@ void chooseInputMode()
         inputMode = INPUT_BLOCKS;
 }
 
-#ifndef _WIN32
-// Waits until standard input can be read; 0 when it cannot be waited for.
-int waitForInput()
-{
-    struct pollfd input;
-    input.fd = 0;
-    input.events = POLLIN;
-    input.revents = 0;
-    for (;;) {
-        if (poll(&input, 1, -1) >= 0)
-            return 1;
-        if (errno != EINTR)
-            return 0;
-    }
-}
-#endif
-
 int readInto(char* target, int count)
 {
     for (;;) {
@@ -99,7 +104,7 @@ int readInto(char* target, int count)
 #ifndef _WIN32
         // Input that a server left non-blocking has not ended: wait for
         // the next line as a blocking read would.
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitForInput())
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(0, POLLIN))
             continue;
 #endif
         return 0;

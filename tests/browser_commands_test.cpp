@@ -124,7 +124,7 @@ TEST(BrowserCommands, StartedServerReadsTheLinesThatFollow)
     EXPECT_EQ(afterBanner(net, longer, true), ">>before\n>got:" + std::string(3000, 'h') + "\n>after\n>");
 }
 
-TEST(BrowserCommands, InputThatAServerLeftNonBlockingHasNotEnded)
+TEST(BrowserCommands, StreamsThatAServerLeftNonBlockingAreWaitedFor)
 {
     // The server makes the shared input non-blocking and ends before the
     // next line arrives; the browser still waits for that line.
@@ -138,6 +138,19 @@ TEST(BrowserCommands, InputThatAServerLeftNonBlockingHasNotEnded)
     EXPECT_EQ(run.out, banner + ">>>late\n>");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
+
+    // The same for output: more than a pipe holds, while its reader waits.
+    net.writeScriptServer("unblockout",
+                          "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK)'\n");
+    std::string input = "/foff\nunblockout\n";
+    std::string expected = banner + ">>";
+    for (int i = 0; i < 400; i++) {
+        input += "/?\n";
+        expected += ">" + help + "\n";
+    }
+    run = net.run("/bin/sh", {"-c", "\"$0\" KEY | (sleep 0.5; cat)", programPath("morvalo")}, input);
+    EXPECT_EQ(run.out, expected + ">");
+    EXPECT_EQ(run.status, 0);
 }
 
 } // namespace
