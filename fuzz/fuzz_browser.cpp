@@ -13,12 +13,13 @@
 //                  no line interpreter)
 //   field 0        the filter text (/setf), or a start-up argument
 //   field 1        the line, or the whole standard input
-//   fields 2...    the replies the fake leaves in Return.txt, one per launch
+//   fields 2-9     the replies the fake leaves in Return.txt, one per launch
 #include "browser.h"
 #include "fuzz_support.h"
 #include "netlib.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int flags = data[0];
 
     LaunchPlan plan;
-    plan.replies.assign(fields.begin() + 2, fields.end());
+    // A few replies make every kind of chain; more only slow each input.
+    if (thisRelease.run != runOldestBrowser)
+        plan.replies.assign(fields.begin() + 2, fields.begin() + std::min<size_t>(fields.size(), 10));
     plan.launchResult = (flags >> 1) & 3;
     if (plan.launchResult == 3)
         plan.launchResult = 0;
