@@ -45,6 +45,23 @@ int waitUntilReady(int fd, short events)
 }
 #endif
 
+#ifndef _WIN32
+// Whether writes to standard output can raise SIGPIPE: only a pipe or a
+// socket can; a console, a file or /dev/null never does, and writes to them
+// need no guard. Standard output is the same file for the whole run, so
+// one look at the first write settles it.
+int canBreak = -1;
+
+int outputCanBreak()
+{
+    if (canBreak < 0) {
+        struct stat info;
+        canBreak = fstat(1, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    }
+    return canBreak;
+}
+#endif
+
 void writeAll(const char* bytes, int count)
 {
 #ifndef _WIN32
@@ -58,7 +75,7 @@ void writeAll(const char* bytes, int count)
     ignore.sa_handler = SIG_IGN;
     ignore.sa_flags = 0;
     sigemptyset(&ignore.sa_mask);
-    int ignoring = sigaction(SIGPIPE, &ignore, &previous) == 0;
+    int ignoring = outputCanBreak() && sigaction(SIGPIPE, &ignore, &previous) == 0;
 #endif
     while (count > 0) {
         long written = (long)write(1, bytes, (unsigned)count);
