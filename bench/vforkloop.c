@@ -6,6 +6,18 @@
 
 extern char** environ;
 
+/* In a function of its own, so the child of vfork touches none of the
+   loop's variables. */
+static pid_t start(const char* path, char* const* argv)
+{
+    pid_t child = vfork();
+    if (child == 0) {
+        execve(path, argv, environ);
+        _exit(127);
+    }
+    return child;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3)
@@ -13,11 +25,7 @@ int main(int argc, char** argv)
     char* childArgv[] = {"param", NULL};
     long count = atol(argv[2]);
     for (long i = 0; i < count; i++) {
-        pid_t child = vfork();
-        if (child == 0) {
-            execve(argv[1], childArgv, environ);
-            _exit(127);
-        }
+        pid_t child = start(argv[1], childArgv);
         if (child < 0)
             return 1;
         int status;
