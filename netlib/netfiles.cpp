@@ -5,19 +5,7 @@
 #include "text.h"
 #include "textfile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>
-#define O_CLOEXEC 0
-#else
-#include <unistd.h>
-#endif
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 char networkPath[NETWORK_PATH_CAPACITY];
 char filePath[FILE_PATH_CAPACITY];
@@ -28,19 +16,6 @@ namespace {
 const char settingFile[] = "C:/NetworkSetting.txt";
 const int settingMaxChars = 254;
 const int keyMaxChars = 254;
-
-// Cuts the file at path to zero length without creating it.
-int emptyFile(const char* path)
-{
-    int fd;
-    do
-        fd = open(path, O_WRONLY | O_TRUNC | O_BINARY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return 0;
-    close(fd);
-    return 1;
-}
 
 } // namespace
 
@@ -93,5 +68,5 @@ int takeReply()
         replyText[0] = '\0';
         return 0;
     }
-    return emptyFile(filePath);
+    return emptyTextFile(filePath);
 }

@@ -16,12 +16,20 @@
 
 namespace {
 
-int openForReading(const char* path)
+// Every file of the network is opened close-on-exec, so no server the
+// program starts later inherits it.
+int openFile(const char* path, int mode)
 {
     int fd;
     do
-        fd = open(path, O_RDONLY | O_BINARY | O_CLOEXEC);
+        fd = open(path, mode | O_BINARY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openForReading(const char* path)
+{
+    int fd = openFile(path, O_RDONLY);
     if (fd < 0)
         return -1;
     struct stat info;
@@ -65,4 +73,13 @@ int readFirstLine(const char* path, char* line, int maxChars)
     line[stored] = '\0';
     close(fd);
     return stored;
+}
+
+int emptyTextFile(const char* path)
+{
+    int fd = openFile(path, O_WRONLY | O_TRUNC);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    return 1;
 }

@@ -8,4 +8,8 @@
 // stored, or -1 when the file cannot be opened (a folder cannot).
 int readFirstLine(const char* path, char* line, int maxChars);
 
+// Cuts the file at path to zero length, without creating it; 0 when it
+// cannot be opened for writing.
+int emptyTextFile(const char* path);
+
 #endif
