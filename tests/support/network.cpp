@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sstream>
@@ -18,7 +19,16 @@ extern char** environ;
 
 std::string programPath(const std::string& name)
 {
+    // Set to an installed bin folder, the tests run the installed programs.
+    const char* installed = getenv("NETWORK_PROGRAM_DIR");
+    if (installed && *installed)
+        return std::string(installed) + "/" + name;
     return std::string(NETWORK_BUILD_DIR) + "/bin/" + name;
+}
+
+bool hasSanitizerReport(const std::string& err)
+{
+    return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
 }
 
 void writeTextFile(const std::string& path, const std::string& content)
@@ -245,5 +255,11 @@ RunResult TestNetwork::run(const std::string& program, const std::vector<std::st
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
+    // The programs never write to standard error; the servers a program
+    // starts share it. A sanitizer report there fails the test that ran it,
+    // whatever the test itself checks.
+    if (hasSanitizerReport(result.err))
+        ADD_FAILURE() << program << " (or a program it started) wrote a sanitizer report:\n"
+                      << result.err;
     return result;
 }

@@ -23,8 +23,12 @@ struct RunOptions {
     std::string workDir;            // default: the network's working folder
 };
 
-// The deliverables, as built.
+// The deliverables, as built; with NETWORK_PROGRAM_DIR set, the ones in
+// that folder (an installed bin folder).
 std::string programPath(const std::string& name);
+// Whether standard error holds a report of the address or undefined-
+// behaviour checks (builds with sanitizer flags).
+bool hasSanitizerReport(const std::string& err);
 
 class TestNetwork {
 public:

@@ -1,0 +1,348 @@
+// Hostile input for every program, end to end: overlong lines, NUL and
+// high bytes, huge or unusable files, long paths, names that try to leave
+// the network directory, overlong argument texts and input that ends
+// anywhere. Where the behaviour is settled it is checked byte for byte;
+// everywhere else a program must end by itself with status 0, by no
+// signal, with no sanitizer report (the runner fails a test on one), and
+// must still answer afterwards.
+//
+// run_all.sh runs this suite a second time on the installed programs
+// (NETWORK_PROGRAM_DIR).
+#include "network.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
+                             " (you can create this file with path your network)\n";
+
+struct Browser {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string banner;
+    std::string version; // what /ver prints
+    size_t lineMax;
+    bool takesReplies;
+};
+
+const std::vector<Browser>& browsers()
+{
+    static const std::vector<Browser> all = {
+        {"morvalo", {"KEY"},
+         "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n",
+         "\tMorvalo v3.26E\n", 1023, true},
+        {"morvalo-3.25E", {},
+         "\n\t************\n\tMorvalo v3.25E\n\t************\n\nHelp: /?\n--------\n",
+         "\tMorvalo v3.25E\n", 511, true},
+        {"morvalo-2.00E", {}, "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n",
+         "\tMorvalo v2.00E\n", 511, false},
+    };
+    return all;
+}
+
+void expectCleanEnd(const RunResult& run, const std::string& what)
+{
+    EXPECT_FALSE(run.timedOut) << what;
+    EXPECT_EQ(run.signal, 0) << what;
+    EXPECT_EQ(run.status, 0) << what;
+}
+
+RunResult runWith(const TestNetwork& net, const std::string& program,
+                  const std::vector<std::string>& arguments, const std::string& input,
+                  bool inputFromFile = false)
+{
+    RunOptions options;
+    options.input = input;
+    options.inputFromFile = inputFromFile;
+    options.timeoutSeconds = 60;
+    RunResult run = net.run(programPath(program), arguments, options);
+    expectCleanEnd(run, program);
+    return run;
+}
+
+// Runs the browser on input, then "/ver": the browser must still answer,
+// and that answer and the prompt after it end the transcript. Returns the
+// transcript before the answer's prompt (banner excluded).
+std::string browseThenAnswer(const TestNetwork& net, const Browser& browser, const std::string& input)
+{
+    RunResult run = runWith(net, browser.program, browser.arguments, input + "/ver\n");
+    std::string tail = ">" + browser.version + ">";
+    EXPECT_EQ(run.out.compare(0, browser.banner.size(), browser.banner), 0) << browser.program;
+    if (run.out.size() < browser.banner.size() + tail.size()
+        || run.out.compare(run.out.size() - tail.size(), tail.size(), tail) != 0) {
+        ADD_FAILURE() << browser.program << " did not answer afterwards:\n" << run.out;
+        return run.out;
+    }
+    return run.out.substr(browser.banner.size(),
+                          run.out.size() - browser.banner.size() - tail.size());
+}
+
+// A server that notes each start in <root>/ran-TAG and does nothing else.
+void writeWitness(TestNetwork& net, const std::string& name, const std::string& tag)
+{
+    net.writeScriptServer(name, "echo started >> '" + net.root() + "/ran-" + tag + "'\n");
+}
+
+TEST(BadInput, LinesOf5000BytesAreCutAndTheirRestNeverRuns)
+{
+    for (const Browser& browser : browsers()) {
+        TestNetwork net;
+        if (browser.takesReplies) {
+            // Cut after lineMax characters; what follows would print LEAK
+            // if it ran as a line of its own.
+            std::string head = "/print ";
+            std::string kept = std::string(browser.lineMax - head.size(), 'a');
+            std::string line = head + kept + "/print LEAK ";
+            line += std::string(5000 - line.size(), 'b');
+            EXPECT_EQ(browseThenAnswer(net, browser, line + "\n"), ">\n" + kept + "\n")
+                << browser.program;
+        } else {
+            // The filter text asked for on a line of its own is cut alike.
+            std::string line = std::string(511, 'f') + "/getf";
+            line += std::string(5000 - line.size(), 'g');
+            EXPECT_EQ(browseThenAnswer(net, browser, "/setf\n" + line + "\n/getf\n"),
+                      ">\nInput filter: >\nFilter: " + std::string(511, 'f') + "\nStatus: 0\n")
+                << browser.program;
+        }
+    }
+    // runprobe: a name of 5000 bytes can name no server, a parameters line
+    // of 5000 bytes is never cut down and run.
+    TestNetwork net;
+    net.installServer("argecho", "argecho");
+    for (const std::string& input : {std::string(5000, 'n') + "\nKEY\n\n",
+                                     "argecho\nKEY " + std::string(4996, 'p') + "\n\n"}) {
+        RunResult run = runWith(net, "runprobe", {}, input);
+        EXPECT_NE(run.out.find("\nRun server:\n\nOmbrel result:1\n"), std::string::npos) << run.out;
+    }
+}
+
+TEST(BadInput, NulAndHighBytesInLinesRepliesAndArguments)
+{
+    const std::string high = "\x80\xfe\xff\xc3\xa9";
+    for (const Browser& browser : browsers()) {
+        TestNetwork net;
+        if (browser.takesReplies) {
+            net.writeScriptServer("answer", "printf '/print r\\000s\\377' > '" + net.netDir() + "Return.txt'\n");
+            // High bytes are ordinary characters of a line.
+            EXPECT_EQ(browseThenAnswer(net, browser, "/print " + high + "\n"), ">\n" + high + "\n")
+                << browser.program;
+        }
+        std::string input = std::string("/fo\0ff\n", 7) + std::string("\0/ver\n", 6) + high + " " + high
+            + "\n/foff\n" + std::string("answer \0 x\n", 11) + std::string(1, '\0') + "\n";
+        browseThenAnswer(net, browser, input);
+    }
+    // argecho passes high bytes through unchanged; runprobe takes them as
+    // a name that names no server.
+    TestNetwork net;
+    net.installServer("argecho", "argecho");
+    RunResult echo = runWith(net, "argecho", {"KEY", high, "a" + high}, "");
+    EXPECT_EQ(echo.out.substr(echo.out.find('\n')), "\n" + high + "\na" + high + "\n");
+    RunResult probe = runWith(net, "runprobe", {}, high + std::string("\0\n", 2) + "\n\n");
+    EXPECT_NE(probe.out.find("Ombrel result:1\n"), std::string::npos) << probe.out;
+}
+
+TEST(BadInput, ReplyOfAMegabyteWithoutLineFeed)
+{
+    for (const Browser& browser : browsers()) {
+        TestNetwork net;
+        std::string reply = "/print " + std::string(1 << 20, 'm');
+        net.writeFile(net.root() + "/big", reply);
+        net.writeScriptServer("big", "cat '" + net.root() + "/big' > '" + net.netDir() + "Return.txt'\n");
+        std::string shown = browseThenAnswer(net, browser, "/foff\nbig\n");
+        std::string left = net.readFile(net.netDir() + "Return.txt");
+        if (browser.takesReplies) {
+            // The reply text is its first 1023 characters, cut again to the
+            // release's line; the rest is gone with the emptied file.
+            EXPECT_EQ(shown, ">>\n" + std::string(browser.lineMax - 7, 'm') + "\n") << browser.program;
+            EXPECT_EQ(left, "") << browser.program;
+        } else {
+            EXPECT_EQ(shown, ">>");
+            EXPECT_EQ(left.size(), reply.size());
+        }
+    }
+}
+
+TEST(BadInput, ReplyFileThatIsAFolderEndsTheChain)
+{
+    for (const Browser& browser : browsers()) {
+        TestNetwork net;
+        std::string replyFile = net.netDir() + "Return.txt";
+        ASSERT_EQ(unlink(replyFile.c_str()), 0);
+        ASSERT_EQ(mkdir(replyFile.c_str(), 0755), 0);
+        writeWitness(net, "srv", "srv");
+        EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nsrv x\nsrv y\n"), ">>>") << browser.program;
+        EXPECT_EQ(net.readFile(net.root() + "/ran-srv"), "started\nstarted\n") << browser.program;
+        struct stat info;
+        EXPECT_TRUE(stat(replyFile.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    }
+}
+
+// The current release's case is a test of the reply chain; here the
+// release that takes a reply even after a failed filtered launch: with no
+// server at all, a reply file that cannot be emptied keeps the chain going
+// to its bound.
+TEST(BadInput, ReadOnlyReplyFileStopsThe325ChainAtItsBound)
+{
+    const char* readOnly = "/proc/sys/kernel/ostype";
+    int probe = open(readOnly, O_WRONLY);
+    if (probe >= 0) {
+        close(probe);
+        GTEST_SKIP() << readOnly << " is writable here";
+    }
+    if (access(readOnly, R_OK) != 0)
+        GTEST_SKIP() << readOnly << " is missing";
+    TestNetwork net;
+    std::string replyFile = net.netDir() + "Return.txt";
+    ASSERT_EQ(unlink(replyFile.c_str()), 0);
+    ASSERT_EQ(symlink(readOnly, replyFile.c_str()), 0);
+    EXPECT_EQ(browseThenAnswer(net, browsers()[1], "x\n"), ">Reply chain stopped after 1000 requests\n");
+}
+
+TEST(BadInput, SettingOrKeyFileThatIsAFolder)
+{
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::string withoutSetting; // transcript when the setting file is a folder
+        std::string withoutKey;     // when the key file is a folder (at most a prefix is checked)
+    };
+    const Case cases[] = {
+        {"morvalo", {"KEY", "/ver"}, notFound + "error\n", ""},
+        {"morvalo-3.25E", {}, notFound + "error\n", browsers()[1].banner + ">"},
+        {"morvalo-2.00E", {}, notFound + "error\n", browsers()[2].banner + ">"},
+        {"runprobe", {}, notFound + "error\n", "\nOmbrel v0.1 (test version)"},
+        {"clocker", {"KEY"}, notFound, ""},
+        {"argecho", {"KEY"}, notFound + "error\n", ""},
+    };
+    for (const Case& c : cases) {
+        {
+            TestNetwork net;
+            ASSERT_EQ(unlink(net.settingFile().c_str()), 0);
+            ASSERT_EQ(mkdir(net.settingFile().c_str(), 0755), 0);
+            EXPECT_EQ(runWith(net, c.program, c.arguments, "\n\n\n").out, c.withoutSetting) << c.program;
+        }
+        TestNetwork net;
+        std::string keyFile = net.netDir() + "Key.txt";
+        ASSERT_EQ(unlink(keyFile.c_str()), 0);
+        ASSERT_EQ(mkdir(keyFile.c_str(), 0755), 0);
+        std::string out = runWith(net, c.program, c.arguments, "\n\n\n").out;
+        if (c.withoutKey.empty())
+            EXPECT_EQ(out, "") << c.program;
+        else
+            EXPECT_EQ(out.compare(0, c.withoutKey.size(), c.withoutKey), 0) << c.program << ":\n" << out;
+    }
+}
+
+// A setting line of 300 characters keeps 254 of them; no file name fits
+// after those, so the key is refused and nothing can be started or taken.
+TEST(BadInput, NetworkPathOf300Characters)
+{
+    TestNetwork net;
+    net.writeFile(net.settingFile(), net.netDir() + std::string(300 - net.netDir().size(), 'p'));
+    for (const char* server : {"morvalo", "clocker", "argecho"})
+        EXPECT_EQ(runWith(net, server, {"KEY"}, "\n").out, "") << server;
+    for (size_t i = 1; i < browsers().size(); i++)
+        EXPECT_EQ(browseThenAnswer(net, browsers()[i], "/foff\nargecho KEY\n"), ">>");
+    RunResult probe = runWith(net, "runprobe", {}, "argecho\nKEY\n\n");
+    EXPECT_NE(probe.out.find("\nRun server:\n\nOmbrel result:1\n"), std::string::npos) << probe.out;
+}
+
+// Names with a slash, a backslash or dots name no server, even where the
+// composed path holds one (inside the network directory or outside it).
+TEST(BadInput, ServerNamesThatCouldLeaveTheNetworkDirectory)
+{
+    TestNetwork net;
+    // Each name's composed path holds a witness, so only the name itself
+    // keeps it from running ("a/b" would need net/a/b/a/b.exe: not planted).
+    mkdir((net.root() + "/esc").c_str(), 0755);
+    const std::vector<std::string> names = {"../esc", "a\\b", "..", "a/b", "."};
+    for (size_t i = 0; i < names.size(); i++)
+        if (names[i] != "a/b")
+            writeWitness(net, names[i], std::to_string(i));
+    std::string typed;
+    for (const std::string& name : names)
+        typed += name + " KEY\n";
+    EXPECT_EQ(browseThenAnswer(net, browsers()[0], "/foff\n" + typed + "/fon\n/setf ../esc KEY\nx\n"),
+              ">>>>>>>>>ERROR\n");
+    EXPECT_EQ(browseThenAnswer(net, browsers()[1], "/foff\n" + typed + "/fon\n/setf ../esc KEY\nx\n"),
+              ">>>>>>>>>");
+    EXPECT_EQ(browseThenAnswer(net, browsers()[2], typed + "/fon\n/setf\n../esc KEY\nx\n"),
+              ">>>>>>>\nInput filter: >");
+    for (const std::string& name : names) {
+        RunResult probe = runWith(net, "runprobe", {}, name + "\nKEY\n\n");
+        EXPECT_NE(probe.out.find("Ombrel result:1\n"), std::string::npos) << name;
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_FALSE(net.exists(net.root() + "/ran-" + std::to_string(i))) << names[i] << " was started";
+}
+
+// An argument text that does not fit a command line is never launched;
+// no cut-down command line runs. Started directly, a program takes
+// arguments of any length.
+TEST(BadInput, ArgumentTextsOf600Characters)
+{
+    TestNetwork net;
+    net.installServer("argecho", "argecho");
+    net.writeScriptServer("go", "echo filter ran\n");
+    std::string words = "KEY " + std::string(596, 'w');
+    // The current release with the filter off and on. The earlier ones
+    // keep 511 characters of a line, which always fit with the filter off;
+    // with the filter on, " " and a full line do not.
+    EXPECT_EQ(browseThenAnswer(net, browsers()[0], "/foff\nargecho " + words + "\n/fon\n" + words + "\n"),
+              ">>>>ERROR\n");
+    for (size_t i = 1; i < browsers().size(); i++)
+        EXPECT_EQ(browseThenAnswer(net, browsers()[i], "/fon\n" + words + "\n"), ">>")
+            << browsers()[i].program;
+    RunResult probe = runWith(net, "runprobe", {}, "argecho\n" + words + "\n\n");
+    EXPECT_NE(probe.out.find("\nRun server:\n\nOmbrel result:1\n"), std::string::npos) << probe.out;
+    RunResult echo = runWith(net, "argecho", {"KEY", std::string(600, 'x')}, "");
+    EXPECT_EQ(echo.out.substr(echo.out.find('\n')), "\n" + std::string(600, 'x') + "\n");
+    // A start-up line of many long arguments is cut like a typed line.
+    std::vector<std::string> startUp = {"KEY", "/print"};
+    for (int i = 0; i < 4; i++)
+        startUp.push_back(std::string(600, 'a' + i));
+    RunResult browser = runWith(net, "morvalo", startUp, "/ver\n");
+    std::string line = "/print " + std::string(600, 'a') + " " + std::string(600, 'b');
+    EXPECT_EQ(browser.out, browsers()[0].banner + "\n" + line.substr(7, 1023 - 7) + "\n>" +
+                               browsers()[0].version + ">");
+}
+
+// Input that ends in the middle of a line still gives that line; input
+// that ends in any wait ends the wait and the program at once.
+TEST(BadInput, EndOfInputInTheMiddleOfALineAndInEveryWait)
+{
+    TestNetwork net;
+    net.installServer("argecho", "argecho");
+    for (bool fromFile : {false, true}) {
+        for (const Browser& browser : browsers()) {
+            std::string what = std::string(browser.program) + (fromFile ? " (file)" : " (pipe)");
+            RunResult last = runWith(net, browser.program, browser.arguments, "/ver", fromFile);
+            EXPECT_EQ(last.out, browser.banner + ">" + browser.version + ">") << what;
+            // The server's key wait meets the end of input.
+            runWith(net, browser.program, browser.arguments, "/foff\nargecho KEY x", fromFile);
+        }
+        // 2.00E's filter prompt.
+        RunResult filter = runWith(net, "morvalo-2.00E", {}, "/setf\nhalf", fromFile);
+        EXPECT_EQ(filter.out, browsers()[2].banner + ">\nInput filter: >");
+        runWith(net, "morvalo-2.00E", {}, "/setf\n", fromFile);
+        runWith(net, "morvalo-2.00E", {}, "/setf", fromFile);
+        // runprobe's four waits: name, parameters, the server's, its own.
+        for (const char* input : {"", "arg", "argecho", "argecho\n", "argecho\nKEY",
+                                         "argecho\nKEY\n", "argecho\nKEY\n\n"}) {
+            RunResult probe = runWith(net, "runprobe", {}, input, fromFile);
+            EXPECT_NE(probe.out.find("\nOmbrel result:"), std::string::npos) << "[" << input << "]";
+        }
+        runWith(net, "argecho", {"KEY", "-f"}, "", fromFile);
+    }
+    // The key wait after a missing setting.
+    TestNetwork bare;
+    ASSERT_EQ(unlink(bare.settingFile().c_str()), 0);
+    for (const char* program : {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe", "argecho"})
+        EXPECT_EQ(runWith(bare, program, {"KEY"}, "").out, notFound + "error\n") << program;
+}
+
+} // namespace
