@@ -24,8 +24,11 @@ NETWORK_PROGRAM_DIR="$installed/bin" ctest --test-dir build --output-on-failure 
 # test again: the first report stops the program that made it, and a report
 # from any program a test started fails that test (tests/support). The
 # package check only repeats the release build's.
+# (g++ warns of values "maybe used uninitialized" inside the standard
+# library's own headers when the checks are compiled in: not taken as errors.)
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
-cmake -S . -B build-asan -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+cmake -S . -B build-asan -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$sanitize -Wno-maybe-uninitialized" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 # Leak checks need the process tracing that some sandboxes forbid.
