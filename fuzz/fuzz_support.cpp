@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ void makeDir(const std::string& path)
 {
     if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
         require(false, "cannot make the network's folders");
+}
+
+void removeNetwork()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 bool isPlainName(const std::string& name)
@@ -53,6 +60,7 @@ const std::string& fuzzNetwork()
     buffer.push_back('\0');
     require(mkdtemp(buffer.data()) != nullptr, "mkdtemp");
     root = buffer.data();
+    atexit(removeNetwork);
     netPath = root + "/net/";
     makeDir(root + "/work");
     makeDir(root + "/work/C:");
