@@ -32,7 +32,8 @@ cmake -S . -B build-asan -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$sanitize -Wno-ma
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 # Leak checks need the process tracing that some sandboxes forbid.
-if ! (cd "$installed" && ASAN_OPTIONS=$ASAN_OPTIONS "$OLDPWD/build-asan/bin/clocker" </dev/null >/dev/null 2>&1); then
+probe="$PWD/build-asan/bin/clocker"
+if ! (cd "$installed" && ASAN_OPTIONS=$ASAN_OPTIONS "$probe" </dev/null >/dev/null 2>&1); then
   echo "Leak checks do not work here: running without them."
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
 fi
