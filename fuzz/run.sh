@@ -23,13 +23,16 @@ status=0
 for seeds in "$PWD"/fuzz/corpus/*/; do
   target=$(basename "$seeds")
   work="$build/corpus/$target"
-  mkdir -p "$work"
+  jobLogs="$build/findings/$target-jobs" # parallel jobs log there
+  rm -rf "$jobLogs"
+  mkdir -p "$work" "$jobLogs"
   log="$build/findings/$target.log"
   echo "fuzz: $target for ${seconds}s"
-  if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$jobLogs" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 "${parallel[@]}" \
-       -artifact_prefix="$build/findings/$target-" "$work" "$seeds" >"$log" 2>&1; then
-    grep -E "stat::number_of_executed_units" "$log" | awk -v t="$target" '{ s += $2 } END { printf "fuzz: %s ran %d inputs\n", t, s }'
+       -artifact_prefix="$build/findings/$target-" "$work" "$seeds" >"$log" 2>&1); then
+    cat "$log" "$jobLogs"/*.log 2>/dev/null | grep -E "stat::number_of_executed_units" |
+      awk -v t="$target" '{ s += $2 } END { printf "fuzz: %s ran %d inputs\n", t, s }'
   else
     echo "fuzz: $target found a fault; see $log"
     tail -40 "$log"
