@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=${BENCH_BUILD:-$source_dir/build-bench}
+case $build in /*) ;; *) build=$source_dir/$build ;; esac
 
 rounds=15 runs=200 requests=1000 chain_short=250
 if [ "${1:-}" = "--quick" ]; then
