@@ -31,8 +31,9 @@ for seeds in "$PWD"/fuzz/corpus/*/; do
   if (cd "$jobLogs" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 "${parallel[@]}" \
        -artifact_prefix="$build/findings/$target-" "$work" "$seeds" >"$log" 2>&1); then
-    cat "$log" "$jobLogs"/*.log 2>/dev/null | grep -E "stat::number_of_executed_units" |
-      awk -v t="$target" '{ s += $2 } END { printf "fuzz: %s ran %d inputs\n", t, s }'
+    # With one job there are no job logs: a missing file is no failure here.
+    { cat "$log" "$jobLogs"/*.log 2>/dev/null || true; } | grep -E "stat::number_of_executed_units" |
+      awk -v t="$target" '{ s += $2 } END { printf "fuzz: %s ran %d inputs\n", t, s }' || true
   else
     echo "fuzz: $target found a fault; see $log"
     tail -40 "$log"
