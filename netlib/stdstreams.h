@@ -1,0 +1,23 @@
+// The platform side of the standard streams: raw reads and writes, and
+// handing read-ahead back to a seekable standard input. The console's
+// buffering and line rules (console.cpp) sit on top of it.
+#ifndef NETLIB_STDSTREAMS_H
+#define NETLIB_STDSTREAMS_H
+
+// Writes all of bytes to standard output, waiting where a write would
+// block; gives up silently when standard output is gone.
+void writeStandardOutput(const char* bytes, int count);
+// Reads at most count bytes of standard input; 0 at its end (or when it
+// cannot be read).
+int readStandardInput(char* target, int count);
+// Whether standard input is a regular file whose position can be moved
+// back, so that it may be read in blocks. Called once, before the first
+// read.
+int standardInputIsSeekable();
+// Moves standard input's position back by count bytes.
+void seekStandardInputBack(int count);
+// Whether a carriage return just before a line feed is dropped from
+// standard input, as a console's Enter key sends both.
+extern const int inputDropsReturnBeforeLineFeed;
+
+#endif

@@ -1,0 +1,101 @@
+// The standard streams on POSIX.
+#include "stdstreams.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const int inputDropsReturnBeforeLineFeed = 0;
+
+namespace {
+
+// Waits until the descriptor is ready for events (a descriptor that a
+// server left non-blocking); 0 when it cannot be waited for.
+int waitUntilReady(int fd, short events)
+{
+    struct pollfd ready;
+    ready.fd = fd;
+    ready.events = events;
+    ready.revents = 0;
+    for (;;) {
+        if (poll(&ready, 1, -1) >= 0)
+            return 1;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+// Whether writes to standard output can raise SIGPIPE: only a pipe or a
+// socket can; a console, a file or /dev/null never does, and writes to them
+// need no guard. Standard output is the same file for the whole run, so
+// one look at the first write settles it.
+int canBreak = -1;
+
+int outputCanBreak()
+{
+    if (canBreak < 0) {
+        struct stat info;
+        canBreak = fstat(1, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    }
+    return canBreak;
+}
+
+} // namespace
+
+void writeStandardOutput(const char* bytes, int count)
+{
+    // A reader that has gone away (the far end of a pipe closed) must not
+    // end the program by a signal: the write just fails, as on a console
+    // that is gone, and the program still ends with status 0. The signal's
+    // own handling is put back at once, so a started server gets it as
+    // this program was given it.
+    struct sigaction ignore;
+    struct sigaction previous;
+    ignore.sa_handler = SIG_IGN;
+    ignore.sa_flags = 0;
+    sigemptyset(&ignore.sa_mask);
+    int ignoring = outputCanBreak() && sigaction(SIGPIPE, &ignore, &previous) == 0;
+    while (count > 0) {
+        long written = (long)write(1, bytes, (size_t)count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(1, POLLOUT))
+                continue;
+            break; // standard output is gone; nothing can be shown
+        }
+        bytes += written;
+        count -= (int)written;
+    }
+    if (ignoring)
+        sigaction(SIGPIPE, &previous, nullptr);
+}
+
+int readStandardInput(char* target, int count)
+{
+    for (;;) {
+        long got = (long)read(0, target, (size_t)count);
+        if (got >= 0)
+            return (int)got;
+        if (errno == EINTR)
+            continue;
+        // Input that a server left non-blocking has not ended: wait for
+        // the next line as a blocking read would.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(0, POLLIN))
+            continue;
+        return 0;
+    }
+}
+
+int standardInputIsSeekable()
+{
+    struct stat info;
+    return fstat(0, &info) == 0 && S_ISREG(info.st_mode) && lseek(0, 0, SEEK_CUR) >= 0;
+}
+
+void seekStandardInputBack(int count)
+{
+    lseek(0, -(off_t)count, SEEK_CUR);
+}

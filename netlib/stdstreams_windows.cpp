@@ -1,0 +1,51 @@
+// The standard streams on Windows. Standard output stays in the C
+// runtime's text mode, so a console shows CR LF for each line feed.
+// Standard input is read as raw bytes, so that the unread rest of a block
+// is handed back by its true length; the console's CR LF is undone by the
+// line rules above this layer.
+#include "stdstreams.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+#include <sys/stat.h>
+
+const int inputDropsReturnBeforeLineFeed = 1;
+
+void writeStandardOutput(const char* bytes, int count)
+{
+    while (count > 0) {
+        int written = _write(1, bytes, (unsigned)count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // standard output is gone; nothing can be shown
+        }
+        bytes += written;
+        count -= written;
+    }
+}
+
+int readStandardInput(char* target, int count)
+{
+    for (;;) {
+        int got = _read(0, target, (unsigned)count);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+int standardInputIsSeekable()
+{
+    _setmode(0, _O_BINARY);
+    struct stat info;
+    return fstat(0, &info) == 0 && S_ISREG(info.st_mode) && _lseek(0, 0, SEEK_CUR) >= 0;
+}
+
+void seekStandardInputBack(int count)
+{
+    _lseek(0, -(long)count, SEEK_CUR);
+}
