@@ -1,6 +1,7 @@
 // The argument echo server: its echo, the "-f" environment listing, its
 // gate and its one-line key wait, directly and through the browser.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,9 @@
 
 namespace {
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
-const std::string browserEnd = "\n[END: Morvalo v3.26E]\n";
-const std::string settingMissing =
-    "\nERROR : not found system file C:/NetworkSetting.txt (you can create this file with path "
-    "your network)\n";
-const std::string settingEmpty =
-    "\nERROR : not system information in file C:/NetworkSetting.txt (you can write path your "
-    "network)\n";
+const std::string& banner = banner326;
+const std::string& browserEnd = closing326;
+const std::string& settingMissing = settingNotFound;
 
 // Argument 0 as the program reports it: its executable's real path.
 std::string realPath(const std::string& path)

@@ -9,6 +9,7 @@
 // run_all.sh runs this suite a second time on the installed programs
 // (NETWORK_PROGRAM_DIR).
 #include "network.h"
+#include "transcripts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@
 
 namespace {
 
-const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
-                             " (you can create this file with path your network)\n";
+const std::string& notFound = settingNotFound;
 
 struct Browser {
     const char* program;

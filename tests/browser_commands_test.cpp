@@ -1,6 +1,7 @@
 // The current browser's built-in commands and the lines typed at its
 // prompt, through the real program.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,9 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
-const std::string closing = "\n[END: Morvalo v3.26E]\n";
-const std::string help =
-    "\n-----\nHelp:\n-----\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
-    "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n"
-    "\t/print\tprint text with new line\n\t/printf\tprint text\n";
+const std::string& banner = banner326;
+const std::string& closing = closing326;
+const std::string& help = help326;
 
 // What the browser prints after its banner for this input.
 std::string afterBanner(const TestNetwork& net, const std::string& input, bool inputFromFile = false)

@@ -1,6 +1,7 @@
 // The current browser's server requests: which server a line starts and
 // with what, filter routing, "ERROR", and the chain of replies.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@
 
 namespace {
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string& banner = banner326;
 
 std::string callLog(const TestNetwork& net)
 {

@@ -1,15 +1,14 @@
 // The current browser's start-up: setting file, key gate, banner,
 // start-up line and the prompt loop's end.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
-                             " (you can create this file with path your network)\n";
-const std::string noInformation = "\nERROR : not system information in file C:/NetworkSetting.txt"
-                                  " (you can write path your network)\n";
+const std::string& notFound = settingNotFound;
+const std::string& noInformation = settingEmpty;
 
 // Runs the browser with args, then shows what it left of its input: its
 // output, the marker "<rest>", and every input byte it did not read.
@@ -34,8 +33,7 @@ void expectCleanEnd(const RunResult& run)
     EXPECT_EQ(run.err, "");
 }
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string& banner = banner326;
 
 TEST(BrowserStartup, OnlyTheKeyShowsBannerAndPromptUntilInputEnds)
 {
@@ -134,7 +132,7 @@ TEST(BrowserStartup, StartUpLines)
         std::vector<std::string> args;
         std::string after; // output after the banner
     };
-    const std::string closing = "\n[END: Morvalo v3.26E]\n";
+    const std::string& closing = closing326;
     const Case cases[] = {
         // Ends before the first prompt; the input is left unread.
         {{"KEY", "/end"}, closing + "<rest>/print x\n"},

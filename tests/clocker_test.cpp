@@ -2,6 +2,7 @@
 // gate, and that it leaves standard input and the reply file alone.
 #include "clock_text.h"
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,9 @@
 
 namespace {
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
-const std::string browserEnd = "\n[END: Morvalo v3.26E]\n";
-const std::string settingMissing =
-    "\nERROR : not found system file C:/NetworkSetting.txt (you can create this file with path "
-    "your network)\n";
-const std::string settingEmpty =
-    "\nERROR : not system information in file C:/NetworkSetting.txt (you can write path your "
-    "network)\n";
+const std::string& banner = banner326;
+const std::string& browserEnd = closing326;
+const std::string& settingMissing = settingNotFound;
 
 // A POSIX zone west of UTC in which it is now five past midnight, so the
 // hour stays 00 for the whole test.

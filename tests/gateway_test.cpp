@@ -2,6 +2,7 @@
 // hands every further word on unchanged, alone and behind the browser's
 // filter.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,7 @@
 
 namespace {
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string& banner = banner326;
 
 std::string realPath(const std::string& path)
 {

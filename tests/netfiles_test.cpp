@@ -2,6 +2,7 @@
 // and reply file, each on files made in a fresh working folder per case.
 #include "console.h"
 #include "netlib.h"
+#include "transcripts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,10 +17,8 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
-                             " (you can create this file with path your network)\n";
-const std::string noInformation = "\nERROR : not system information in file C:/NetworkSetting.txt"
-                                  " (you can write path your network)\n";
+const std::string& notFound = settingNotFound;
+const std::string& noInformation = settingEmpty;
 
 // Stand-ins for file content: no file at all, or a folder in its place.
 const std::string missing = "<missing>";

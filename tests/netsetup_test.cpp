@@ -1,6 +1,7 @@
 // The layout tool morvalo-netsetup: a network it lays out works at once,
 // its key is guarded, and misuse ends with a message and a failing status.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@
 
 namespace {
 
-const std::string banner =
-    "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
+const std::string& banner = banner326;
 
 std::string realPath(const std::string& path)
 {

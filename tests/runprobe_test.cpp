@@ -4,6 +4,7 @@
 // its server took.
 #include "clock_text.h"
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace {
 
 const std::string head =
     "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: \nRun server:\n";
-const std::string settingMissing =
-    "\nERROR : not found system file C:/NetworkSetting.txt (you can create this file with path "
-    "your network)\n";
-const std::string settingEmpty =
-    "\nERROR : not system information in file C:/NetworkSetting.txt (you can write path your "
-    "network)\n";
+const std::string& settingMissing = settingNotFound;
 // A non-zero exit of runprobe shows in the transcript.
 const std::string thenReadALine =
     "\"$0\" || printf 'status %s' $?; read line; printf '[%s]' \"$line\"";

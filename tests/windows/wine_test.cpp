@@ -11,6 +11,7 @@
 // undone before the transcripts are compared, and nothing else differs
 // but the servers' own paths (argument 0) and the clock's time.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
@@ -267,13 +268,9 @@ void expectSameTranscript(const Case& c, const std::string& expected)
     EXPECT_EQ(t.windows, t.posix);
     EXPECT_EQ(t.windowsReply, t.posixReply);
 }
-
-const std::string banner326 = "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n";
-const std::string end326 = "\n[END: Morvalo v3.26E]\n";
-const std::string notFound = "\nERROR : not found system file C:/NetworkSetting.txt"
-                             " (you can create this file with path your network)\n";
-const std::string noInformation = "\nERROR : not system information in file C:/NetworkSetting.txt"
-                                  " (you can write path your network)\n";
+const std::string& end326 = closing326;
+const std::string& notFound = settingNotFound;
+const std::string& noInformation = settingEmpty;
 
 bool haveGateway()
 {
