@@ -187,14 +187,9 @@ TEST(BadInput, ReplyFileThatIsAFolderEndsTheChain)
 // to its bound.
 TEST(BadInput, ReadOnlyReplyFileStopsThe325ChainAtItsBound)
 {
-    const char* readOnly = "/proc/sys/kernel/ostype";
-    int probe = open(readOnly, O_WRONLY);
-    if (probe >= 0) {
-        close(probe);
-        GTEST_SKIP() << readOnly << " is writable here";
-    }
-    if (access(readOnly, R_OK) != 0)
-        GTEST_SKIP() << readOnly << " is missing";
+    const char* readOnly = unwritableFile();
+    if (readOnly == nullptr)
+        GTEST_SKIP() << "no readable file here that root cannot write";
     TestNetwork net;
     std::string replyFile = net.netDir() + "Return.txt";
     ASSERT_EQ(unlink(replyFile.c_str()), 0);

@@ -247,14 +247,9 @@ TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
 // stands in for it.
 TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
 {
-    const char* readOnly = "/proc/sys/kernel/ostype";
-    int probe = open(readOnly, O_WRONLY);
-    if (probe >= 0) {
-        close(probe);
-        GTEST_SKIP() << readOnly << " is writable here";
-    }
-    if (access(readOnly, R_OK) != 0)
-        GTEST_SKIP() << readOnly << " is missing";
+    const char* readOnly = unwritableFile();
+    if (readOnly == nullptr)
+        GTEST_SKIP() << "no readable file here that root cannot write";
     TestNetwork net;
     std::string line = net.readFile(readOnly); // "Linux\n"
     std::string name = line.substr(0, line.size() - 1);

@@ -39,6 +39,17 @@ void writeTextFile(const std::string& path, const std::string& content)
     file << content;
 }
 
+const char* unwritableFile()
+{
+    const char* candidate = "/proc/sys/kernel/ostype";
+    int probe = open(candidate, O_WRONLY);
+    if (probe >= 0) {
+        close(probe);
+        return nullptr;
+    }
+    return access(candidate, R_OK) == 0 ? candidate : nullptr;
+}
+
 std::string readTextFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

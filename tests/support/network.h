@@ -65,6 +65,10 @@ private:
 };
 
 void writeTextFile(const std::string& path, const std::string& content);
+// A readable file of the kernel's own that nobody, root included, may
+// write (it stands in for a reply file that cannot be emptied); null when
+// this machine has none.
+const char* unwritableFile();
 std::string readTextFile(const std::string& path);
 
 #endif
