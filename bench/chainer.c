@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A server for reply chains, installed as loop/loop.exe. Started with a
    count N above 1 it answers "loop N-1", its own name and the count left;
    otherwise it leaves the reply file empty and the chain ends. A count

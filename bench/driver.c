@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The benchmark driver. It starts every program the way a client of the
    network does (vfork, execve, wait4), with standard output to /dev/null
    and standard input either /dev/null or a pipe holding a prepared input,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floor: a statically linked C program that does nothing. */
 int main(void)
 {

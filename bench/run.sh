@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The start-up and launch benchmark. Builds the programs (release build)
 # and the floor programs they are compared with in build-bench/, lays out a
 # throw-away network and prints a table of medians and ratios.

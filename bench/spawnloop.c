@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The reference launch loop: posix_spawn and waitpid, COUNT times. */
 #include <spawn.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The bare launch loop: vfork, execve and waitpid of one program, COUNT
    times, with the argument vector a client of the network hands a server. */
 #include <stdlib.h>

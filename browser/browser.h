@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser: what its three releases share.
 #ifndef BROWSER_BROWSER_H
 #define BROWSER_BROWSER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in commands and the two ways releases recognise them.
 #include "browser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and prompt loop of the releases with a line interpreter.
 #include "browser.h"
 

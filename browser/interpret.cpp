@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // interpretLine: one line, and the chain of replies it sets off.
 //
 // Each reply is interpreted like a typed line. The chain runs as a loop,

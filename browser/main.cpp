@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one entry point of every browser release: the release linked in
 // decides how it runs.
 #include "browser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The oldest release: one prompt loop that compares whole lines with its
 // seven commands and runs every other line as a server request. It never
 // reads the reply file.

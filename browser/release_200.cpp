@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // morvalo-2.00E: the oldest release, with a prompt loop of its own that
 // compares whole lines and never takes a reply.
 #include "browser.h"

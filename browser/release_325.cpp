@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // morvalo-3.25E: no access key, shorter lines, most commands only as the
 // whole line, a silent end, and no look at the launch result.
 #include "browser.h"

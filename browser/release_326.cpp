@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // morvalo: the current release.
 #include "browser.h"
 #include "releases.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts that several releases print alike.
 #ifndef BROWSER_RELEASES_H
 #define BROWSER_RELEASES_H

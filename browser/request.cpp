@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forming a server request: the server's name and its argument text.
 #include "browser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one argument rule, splitCommandLine, on any command line.
 //
 // Input: one flag byte (bit 0: skip the first word; bits 1-2: a double-byte

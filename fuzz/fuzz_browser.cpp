@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's line interpreter, built once per release (each links its
 // own release description), with launches going to the recording process
 // layer: every path it composes must stay inside the network directory,

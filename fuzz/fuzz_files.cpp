@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The network library's file readers on any file content: readFirstLine,
 // loadNetworkSetting, checkAccessKey, takeReply and networkFilePath.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runprobe's readers on any standard input: the word reader for the
 // server name, the line reader for the parameters and the key wait, in
 // the order of its dialogue, over a regular file (read in blocks and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the fuzz targets: a throw-away network on a memory
 // file system, standard input fed from a file, and a process layer that
 // records launches instead of making them.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (clang, build-fuzz/) and runs each one for a fixed
 # time from its seed corpus. Usage: fuzz/run.sh [seconds per target] [jobs]
 # The corpus grown on the way is kept in build-fuzz/corpus/, not in the

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for longer, by hand: fuzz/run_long.sh [seconds per
 # target, default 1800] [parallel jobs per target, default 1]. The grown
 # corpus stays in build-fuzz/corpus/ and is the start of the next run.

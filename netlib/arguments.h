@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one argument rule: how every program of the network turns a command
 // line into its arguments 1, 2, ...
 #ifndef NETLIB_ARGUMENTS_H

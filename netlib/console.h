@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console input and output shared by every program.
 //
 // Output is buffered and written to standard output in as few writes as

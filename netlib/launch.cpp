@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startServer: names the server's executable and command line.
 #include "netlib.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The network directory's files: setting, key and reply.
 #include "netlib.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The network library: the operations every program of the network uses.
 //
 // The network directory is named by the first line of the setting file;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process layer on POSIX: the command line is split by the argument
 // rule and the program started directly, with no shell and no search.
 #include "netlib.h"

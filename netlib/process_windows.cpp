@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process layer on Windows: the server is created in the client's
 // own console with the client's start-up information, and waited for.
 #include "netlib.h"

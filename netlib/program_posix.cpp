@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program's own argument list on POSIX: the words arrive split already;
 // argument 0 is replaced by the executable's full path.
 #include "arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program's own argument list on Windows: argument 0 is the path the
 // system reports for the executable, the others are read from the command
 // line by the network's own rule. The C runtime's argv is never used: its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform side of the standard streams: raw reads and writes, and
 // handing read-ahead back to a seekable standard input. The console's
 // buffering and line rules (console.cpp) sit on top of it.

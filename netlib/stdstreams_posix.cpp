@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams on POSIX.
 #include "stdstreams.h"
 

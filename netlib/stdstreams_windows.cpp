@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard streams on Windows. Standard output stays in the C
 // runtime's text mode, so a console shows CR LF for each line feed.
 // Standard input is read as raw bytes, so that the unread rest of a block

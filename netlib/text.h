@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded text helpers. Every copy and join in the system goes through
 // these: each takes the destination's capacity in bytes (terminator
 // included), never writes past it, always terminates, and reports

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef NETLIB_TEXTFILE_H
 #define NETLIB_TEXTFILE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "namereader.h"
 
 #include "console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runprobe's word reader for the server name.
 #ifndef TESTCLIENT_NAMEREADER_H
 #define TESTCLIENT_NAMEREADER_H

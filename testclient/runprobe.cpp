@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runprobe: asks for a server name and a parameters line, starts the
 // server and shows the launch result.
 #include "arguments.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument echo server: its echo, the "-f" environment listing, its
 // gate and its one-line key wait, directly and through the browser.
 #include "network.h"

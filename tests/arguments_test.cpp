@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one argument rule: how a command line becomes arguments 1, 2, ...
 #include "arguments.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile input for every program, end to end: overlong lines, NUL and
 // high bytes, huge or unusable files, long paths, names that try to leave
 // the network directory, overlong argument texts and input that ends

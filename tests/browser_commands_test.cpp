@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current browser's built-in commands and the lines typed at its
 // prompt, through the real program.
 #include "network.h"

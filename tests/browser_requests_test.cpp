@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current browser's server requests: which server a line starts and
 // with what, filter routing, "ERROR", and the chain of replies.
 #include "network.h"

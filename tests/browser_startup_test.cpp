@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The current browser's start-up: setting file, key gate, banner,
 // start-up line and the prompt loop's end.
 #include "network.h"

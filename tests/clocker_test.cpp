@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time server: its answer against the C library's local time, its
 // gate, and that it leaves standard input and the reply file alone.
 #include "clock_text.h"

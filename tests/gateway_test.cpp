@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gateway filter go: it starts the server its argument 1 names and
 // hands every further word on unchanged, alone and behind the browser's
 // filter.

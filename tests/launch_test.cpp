@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a server of the network: the launch result, the arguments and
 // surroundings the server gets, and the names and sizes never launched.
 #include "console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The network library's file side: setting file, composed names, key gate
 // and reply file, each on files made in a fresh working folder per case.
 #include "console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout tool morvalo-netsetup: a network it lays out works at once,
 // its key is guarded, and misuse ends with a message and a failing status.
 #include "network.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Debian package: made by CPack from the build, unpacked into a
 # temporary root, and every program run from there on a network that the
 # packaged layout tool lays out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program's argument 0 is the full path of its own executable, cut to
 // 254 characters, whatever its command line held.
 #include "network.h"

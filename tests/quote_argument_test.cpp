@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quoting an argument: the inverse of the argument rule. Every list of
 // words, written with appendQuotedArgument, must split back into exactly
 // the same words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two earlier browser releases, where they differ from the current one:
 // start-up, command matching, the filter, launch failures and replies.
 #include "network.h"

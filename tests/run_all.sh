@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test. The one test command of the README.
 set -eu
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows programs with mingw-w64 and runs them under Wine:
 # the test program is built natively with the POSIX build and starts each
 # .exe through the Wine loader, beside the POSIX program of the same case.

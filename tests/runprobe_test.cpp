@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test client's dialogue, byte for byte, with input through a pipe
 // and from a regular file. A shell starts runprobe and reads one more
 // line afterwards, so every run also shows how much input runprobe and

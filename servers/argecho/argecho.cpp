@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // argecho: shows the arguments it was started with and, asked by "-f",
 // the first four entries of its environment.
 #include "arguments.h"

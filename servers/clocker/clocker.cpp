@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clocker: writes the local date and time.
 #include "arguments.h"
 #include "console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // go: the gateway filter. A browser with its filter on hands it the whole
 // request line as words; go starts the server that argument 1 names and
 // passes every further word on to it unchanged.

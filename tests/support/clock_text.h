@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time server's answer as the C library's local time gives it, for
 // tests that start the server under a chosen TZ.
 #ifndef TESTS_SUPPORT_CLOCK_TEXT_H

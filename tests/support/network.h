@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: a throw-away network in a fresh temporary folder, and a
 // runner that starts a real program in it and captures what it writes.
 #ifndef TESTS_SUPPORT_NETWORK_H

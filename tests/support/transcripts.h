@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed texts the programs print, as the tests expect them byte for
 // byte.
 #ifndef TESTS_SUPPORT_TRANSCRIPTS_H

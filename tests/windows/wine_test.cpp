@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows programs under Wine: the same transcripts as the POSIX
 // programs, up to the console's line endings.
 //
