@@ -3,36 +3,46 @@
 #ifndef BROWSER_BROWSER_H
 #define BROWSER_BROWSER_H
 
-// What sets one release apart from the others. Each release's program
+#include "capacities.h"
+
+// How a release that interprets lines (and the replies they set off)
+// treats them.
+struct LineRules {
+    int asksForKey;          // key gate and start-up line
+    int commandsByWord;      // command word cut at a space, else mostly whole lines
+    int reportsFailedFilter; // "ERROR" on a failed filtered launch
+    int printsClosingText;   // "/end" shows the closing text
+};
+
+// What sets one release apart from the others: all of it, so that a
+// release is changed by changing its description. Each release's program
 // links exactly one definition of thisRelease.
 struct BrowserRelease {
     const char* versionText;
-    const char* bannerHead;     // printed before the version text
-    const char* bannerTail;     // printed after it
+    const char* bannerHead;   // printed before the version text
+    const char* bannerTail;   // printed after it
     const char* helpText;
-    int lineMax;                // characters of an input line and a line copy
-    int initialFilterStatus;
-    int asksForKey;             // key gate and start-up line
-    int commandsByWord;         // command word cut at a space, else mostly whole lines
-    int reportsFailedFilter;    // "ERROR" on a failed filtered launch
-    int printsClosingText;      // "/end" shows the closing text
+    int lineMax;              // characters of a typed line, and of a line copy
+    int filterOnAtStart;
+    // Null for release 2.00E, whose prompt loop compares whole lines
+    // itself and never takes a reply.
+    const LineRules* lineRules;
     int (*run)(int argc, char** argv); // the release's entry point
 };
 
 extern const BrowserRelease thisRelease;
 
 enum {
-    FILTER_TEXT_CAPACITY = 512,
-    WORK_BUFFER_CAPACITY = 1024,
-    INPUT_LINE_CAPACITY = 1024,
-    CHAIN_BOUND = 1000,
+    FILTER_TEXT_CAPACITY = SHORT_LINE_CAPACITY,
+    INPUT_LINE_CAPACITY = LINE_CAPACITY,
 };
 
 // Browser state, program-wide.
 extern int endFlag;
-extern int filterStatus;
+extern int filterOn;
 extern char filterText[FILTER_TEXT_CAPACITY];
-extern char workBuffer[WORK_BUFFER_CAPACITY];
+// The text that /print or /printf showed last, cut to a line.
+extern char printedText[LINE_CAPACITY];
 
 void resetBrowserState();
 void showBanner();
@@ -62,13 +72,11 @@ int takeFirstWord(const char* text, char* name, int nameCapacity);
 int composeFilteredRequest(const char* line, char* name, int nameCapacity, char* argumentText,
                            int argumentCapacity);
 
-enum { SERVER_NAME_CAPACITY = 65 };
-
 // Interprets one line: a command, or a request followed by its reply chain.
 int interpretLine(char* line);
 
 // Entry points.
-int runBrowser(int argc, char** argv);
-int runOldestBrowser(int argc, char** argv);
+int runPromptLoop(int argc, char** argv);
+int runPromptLoop200(int argc, char** argv);
 
 #endif

@@ -10,7 +10,7 @@ void showFilter()
     outText("\nFilter: ");
     outText(filterText);
     outText("\nStatus: ");
-    outNumber(filterStatus);
+    outNumber(filterOn);
     outText("\n");
 }
 
@@ -34,23 +34,23 @@ void setFilterText(const char* text)
 
 void printWithNewLine(const char* text)
 {
-    textCopy(workBuffer, sizeof workBuffer, text);
+    textCopy(printedText, sizeof printedText, text);
     outText("\n");
-    outText(workBuffer);
+    outText(printedText);
     outText("\n");
 }
 
 void printPlain(const char* text)
 {
-    textCopy(workBuffer, sizeof workBuffer, text);
-    outText(workBuffer);
+    textCopy(printedText, sizeof printedText, text);
+    outText(printedText);
     outText("\n");
 }
 
 void endBrowser()
 {
     endFlag = 1;
-    if (thisRelease.printsClosingText) {
+    if (thisRelease.lineRules->printsClosingText) {
         outText("\n[END: Morvalo v");
         outText(thisRelease.versionText);
         outText("]\n");
@@ -61,12 +61,12 @@ namespace {
 
 void setFilterStatusOn()
 {
-    filterStatus = 1;
+    filterOn = 1;
 }
 
 void setFilterStatusOff()
 {
-    filterStatus = 0;
+    filterOn = 0;
 }
 
 struct PlainCommand {

@@ -2,9 +2,9 @@
 // interpretLine: one line, and the chain of replies it sets off.
 //
 // Each reply is interpreted like a typed line. The chain runs as a loop,
-// not as nested calls: a step uses the reply text and the work buffer only
-// until it starts the next server, so nothing needs saving, and a chain
-// cannot grow the stack. It is bounded all the same, since a server that
+// not as nested calls: a step uses the reply text only until it starts
+// the next server, so nothing needs saving, and a chain cannot grow the
+// stack. It is bounded all the same, since a server that
 // always answers with a further request (or a reply file that cannot be
 // emptied) would otherwise keep it going for ever.
 #include "browser.h"
@@ -20,11 +20,13 @@ enum { REQUEST_RAN, REQUEST_FAILED_FILTER, REQUEST_NONE };
 int runRequest(char* line)
 {
     char serverName[SERVER_NAME_CAPACITY];
-    if (filterStatus == 1) {
+    if (filterOn) {
         int launch = LAUNCH_NOT_STARTED;
-        if (composeFilteredRequest(line, serverName, sizeof serverName, workBuffer, sizeof workBuffer))
-            launch = startServer(serverName, workBuffer);
-        if (launch != LAUNCH_DONE && thisRelease.reportsFailedFilter)
+        char filteredArguments[LINE_CAPACITY];
+        if (composeFilteredRequest(line, serverName, sizeof serverName, filteredArguments,
+                                   sizeof filteredArguments))
+            launch = startServer(serverName, filteredArguments);
+        if (launch != LAUNCH_DONE && thisRelease.lineRules->reportsFailedFilter)
             return REQUEST_FAILED_FILTER;
         return REQUEST_RAN;
     }
@@ -37,7 +39,7 @@ int runRequest(char* line)
 
 int runCommand(const char* line)
 {
-    return thisRelease.commandsByWord ? runCommandByWord(line) : runCommandByLine(line);
+    return thisRelease.lineRules->commandsByWord ? runCommandByWord(line) : runCommandByLine(line);
 }
 
 // A reply longer than the release's lines is cut like a typed line.
@@ -55,7 +57,9 @@ int interpretLine(char* line)
         if (runCommand(line))
             return 0;
         if (steps == CHAIN_BOUND) {
-            outText("Reply chain stopped after 1000 requests\n");
+            outText("Reply chain stopped after ");
+            outNumber(CHAIN_BOUND);
+            outText(" requests\n");
             return 0;
         }
         int outcome = runRequest(line);

@@ -4,16 +4,21 @@
 #include "browser.h"
 #include "releases.h"
 
+namespace {
+
+const int lineMax = SHORT_LINE_MAX_CHARS;
+static_assert(lineMax < INPUT_LINE_CAPACITY, "a typed line fits the input line");
+static_assert(lineMax < FILTER_TEXT_CAPACITY, "a typed filter text fits the filter text");
+
+} // namespace
+
 const BrowserRelease thisRelease = {
     "2.00E",                            // versionText
     "\nMorvalo v",                      // bannerHead
     "\nDrevanth Browser\nHelp: /?\n\n", // bannerTail
     oldestHelpText,                     // helpText
-    511,                                // lineMax
-    0,                                  // initialFilterStatus
-    0,                                  // asksForKey
-    0,                                  // commandsByWord
-    0,                                  // reportsFailedFilter
-    0,                                  // printsClosingText
-    runOldestBrowser,                   // run
+    lineMax,                            // lineMax
+    0,                                  // filterOnAtStart
+    nullptr,                            // lineRules
+    runPromptLoop200,                   // run
 };

@@ -4,16 +4,27 @@
 #include "browser.h"
 #include "releases.h"
 
+namespace {
+
+const int lineMax = SHORT_LINE_MAX_CHARS;
+static_assert(lineMax < INPUT_LINE_CAPACITY, "a typed line fits the input line");
+
+const LineRules lineRules = {
+    0, // asksForKey
+    0, // commandsByWord
+    0, // reportsFailedFilter
+    0, // printsClosingText
+};
+
+} // namespace
+
 const BrowserRelease thisRelease = {
     "3.25E",          // versionText
     framedBannerHead, // bannerHead
     framedBannerTail, // bannerTail
     currentHelpText,  // helpText
-    511,              // lineMax
-    1,                // initialFilterStatus
-    0,                // asksForKey
-    0,                // commandsByWord
-    0,                // reportsFailedFilter
-    0,                // printsClosingText
-    runBrowser,       // run
+    lineMax,          // lineMax
+    1,                // filterOnAtStart
+    &lineRules,       // lineRules
+    runPromptLoop,    // run
 };

@@ -3,16 +3,27 @@
 #include "browser.h"
 #include "releases.h"
 
+namespace {
+
+const int lineMax = LINE_MAX_CHARS;
+static_assert(lineMax < INPUT_LINE_CAPACITY, "a typed line fits the input line");
+
+const LineRules lineRules = {
+    1, // asksForKey
+    1, // commandsByWord
+    1, // reportsFailedFilter
+    1, // printsClosingText
+};
+
+} // namespace
+
 const BrowserRelease thisRelease = {
     "3.26E",          // versionText
     framedBannerHead, // bannerHead
     framedBannerTail, // bannerTail
     currentHelpText,  // helpText
-    1023,             // lineMax
-    1,                // initialFilterStatus
-    1,                // asksForKey
-    1,                // commandsByWord
-    1,                // reportsFailedFilter
-    1,                // printsClosingText
-    runBrowser,       // run
+    lineMax,          // lineMax
+    1,                // filterOnAtStart
+    &lineRules,       // lineRules
+    runPromptLoop,    // run
 };

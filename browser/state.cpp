@@ -5,16 +5,16 @@
 #include "text.h"
 
 int endFlag;
-int filterStatus;
+int filterOn;
 char filterText[FILTER_TEXT_CAPACITY];
-char workBuffer[WORK_BUFFER_CAPACITY];
+char printedText[LINE_CAPACITY];
 
 void resetBrowserState()
 {
     endFlag = 0;
-    filterStatus = thisRelease.initialFilterStatus;
+    filterOn = thisRelease.filterOnAtStart;
     textCopy(filterText, sizeof filterText, "go");
-    workBuffer[0] = '\0';
+    printedText[0] = '\0';
 }
 
 void showBanner()

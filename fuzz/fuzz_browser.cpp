@@ -30,9 +30,9 @@ namespace {
 void checkState()
 {
     REQUIRE(endFlag == 0 || endFlag == 1);
-    REQUIRE(filterStatus == 0 || filterStatus == 1);
+    REQUIRE(filterOn == 0 || filterOn);
     REQUIRE(strnlen(filterText, sizeof filterText) < sizeof filterText);
-    REQUIRE(strnlen(workBuffer, sizeof workBuffer) < sizeof workBuffer);
+    REQUIRE(strnlen(printedText, sizeof printedText) < sizeof printedText);
     REQUIRE(strnlen(replyText, sizeof replyText) < sizeof replyText);
 }
 
@@ -47,7 +47,7 @@ size_t linesIn(const std::string& input)
 void interpretOneLine(const std::string& filter, const std::string& text, int status)
 {
     resetBrowserState();
-    filterStatus = status;
+    filterOn = status;
     setFilterText(filter.c_str());
     // The caller's line holds at most the release's line length; exactly
     // that much room, so a write past it shows at once.
@@ -70,7 +70,7 @@ void runWholeProgram(const std::string& startUp, const std::string& input)
     checkState();
     // Each line, the start-up line too, runs at most one bounded chain
     // (2.00E: one launch); input that has ended starts nothing more.
-    size_t perLine = thisRelease.run == runOldestBrowser ? 1 : CHAIN_BOUND;
+    size_t perLine = thisRelease.run == runPromptLoop200 ? 1 : CHAIN_BOUND;
     REQUIRE((size_t)launchCount() <= (linesIn(input) + 1) * perLine);
 }
 
@@ -78,14 +78,14 @@ void runWholeProgram(const std::string& startUp, const std::string& input)
 // its bound, and the browser goes on.
 void checkEndlessChain()
 {
-    if (thisRelease.run == runOldestBrowser)
+    if (thisRelease.run == runPromptLoop200)
         return; // never takes a reply
     LaunchPlan plan;
     plan.replies = {"srv again"};
     plan.repeatLastReply = true;
     planLaunches(plan);
     resetBrowserState();
-    filterStatus = 0;
+    filterOn = 0;
     char line[] = "srv first";
     interpretLine(line);
     REQUIRE(launchCount() == CHAIN_BOUND);
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     LaunchPlan plan;
     // A few replies make every kind of chain; more only slow each input.
-    if (thisRelease.run != runOldestBrowser)
+    if (thisRelease.run != runPromptLoop200)
         plan.replies.assign(fields.begin() + 2, fields.begin() + std::min<size_t>(fields.size(), 10));
     plan.launchResult = (flags >> 1) & 3;
     if (plan.launchResult == 3)
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     planLaunches(plan);
     writeBytes(net + "Return.txt", "");
 
-    if ((flags & 16) || thisRelease.run == runOldestBrowser)
+    if ((flags & 16) || thisRelease.run == runPromptLoop200)
         runWholeProgram(fields[0], fields[1]);
     else
         interpretOneLine(fields[0], fields[1], flags & 1);

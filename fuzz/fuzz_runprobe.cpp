@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char> parameters(512, 'x');
     readServerName(name.data(), (int)name.size());
     int parametersLength = readInputLine(parameters.data(), (int)parameters.size());
-    keyWait();
+    waitForEnter();
     inputRelease();
     off_t consumed = lseek(0, 0, SEEK_CUR);
 

@@ -107,7 +107,7 @@ int readInputLine(char* line, int capacity)
     return length;
 }
 
-void keyWait()
+void waitForEnter()
 {
     int c;
     do

@@ -25,8 +25,9 @@ int inputByte();
 // rest of that input line. Returns the length of the whole input line,
 // or -1 when input had ended before any byte of it.
 int readInputLine(char* line, int capacity);
-// The key wait: one line of input taken and thrown away.
-void keyWait();
+// Waits for Enter: one line of input taken and thrown away (at once at
+// the end of input).
+void waitForEnter();
 // Gives unread, already buffered input back to the shared descriptor.
 void inputRelease();
 // Flushes output, releases input; the exit status of every program (0).

@@ -7,6 +7,7 @@
 namespace {
 
 const char commandLineHead[] = " param ";
+static_assert(sizeof commandLineHead - 1 == COMMAND_LINE_HEAD_LENGTH, "the head's length is known");
 
 // Only a plain name inside the network directory can name a server:
 // anything that could walk out of it never had a server.
@@ -36,12 +37,13 @@ int startServer(const char* serverName, const char* argumentText)
 {
     // The work area of one launch: the path, then the command line. A
     // launch that does not fit is not made; no cut-down line ever runs.
-    char workArea[1024];
+    char workArea[LAUNCH_WORK_AREA];
     char* path = workArea;
-    char* commandLine = workArea + 512;
-    if (!isServerName(serverName) || !composeServerPath(path, 512, serverName))
+    char* commandLine = workArea + LAUNCH_PART_CAPACITY;
+    if (!isServerName(serverName) || !composeServerPath(path, LAUNCH_PART_CAPACITY, serverName))
         return LAUNCH_NOT_STARTED;
-    if (!textCopy(commandLine, 512, commandLineHead) || !textAppend(commandLine, 512, argumentText))
+    if (!textCopy(commandLine, LAUNCH_PART_CAPACITY, commandLineHead)
+        || !textAppend(commandLine, LAUNCH_PART_CAPACITY, argumentText))
         return LAUNCH_NOT_STARTED;
     return startProgram(path, commandLine, 1);
 }

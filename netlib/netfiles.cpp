@@ -8,21 +8,18 @@
 
 #include <cstring>
 
-char networkPath[NETWORK_PATH_CAPACITY];
-char filePath[FILE_PATH_CAPACITY];
-char replyText[REPLY_TEXT_CAPACITY];
+char networkPath[NETWORK_TEXT_CAPACITY];
+char replyText[LINE_CAPACITY];
 
 namespace {
 
 const char settingFile[] = "C:/NetworkSetting.txt";
-const int settingMaxChars = 254;
-const int keyMaxChars = 254;
 
 } // namespace
 
 int loadNetworkSetting()
 {
-    int stored = readFirstLine(settingFile, networkPath, settingMaxChars);
+    int stored = readFirstLine(settingFile, networkPath, NETWORK_TEXT_MAX);
     if (stored < 0) {
         outText("\nERROR : not found system file C:/NetworkSetting.txt"
                 " (you can create this file with path your network)\n");
@@ -36,21 +33,22 @@ int loadNetworkSetting()
     return 1;
 }
 
-int networkFilePath(const char* fileName)
+int networkFilePath(const char* fileName, char* path, int capacity)
 {
-    if (textCopy(filePath, sizeof filePath, networkPath)
-        && textAppend(filePath, sizeof filePath, fileName))
+    if (textCopy(path, capacity, networkPath) && textAppend(path, capacity, fileName))
         return 1;
-    filePath[0] = '\0';
+    if (capacity > 0)
+        path[0] = '\0';
     return 0;
 }
 
 int checkAccessKey(const char* candidate)
 {
-    char keyLine[256];
-    if (!networkFilePath("Key.txt"))
+    char keyPath[FILE_PATH_CAPACITY];
+    char keyLine[NETWORK_TEXT_CAPACITY];
+    if (!networkFilePath("Key.txt", keyPath, sizeof keyPath))
         return 0;
-    int keyLength = readFirstLine(filePath, keyLine, keyMaxChars);
+    int keyLength = readFirstLine(keyPath, keyLine, NETWORK_TEXT_MAX);
     if (keyLength <= 0)
         return 0;
     // Compared over the stored length, so a NUL byte in the key file can
@@ -62,12 +60,13 @@ int checkAccessKey(const char* candidate)
 int takeReply()
 {
     replyText[0] = '\0';
-    if (!networkFilePath("Return.txt"))
+    char replyPath[FILE_PATH_CAPACITY];
+    if (!networkFilePath("Return.txt", replyPath, sizeof replyPath))
         return 0;
-    int stored = readFirstLine(filePath, replyText, REPLY_TEXT_CAPACITY - 1);
+    int stored = readFirstLine(replyPath, replyText, LINE_MAX_CHARS);
     if (stored <= 0) {
         replyText[0] = '\0';
         return 0;
     }
-    return emptyTextFile(filePath);
+    return emptyTextFile(replyPath);
 }

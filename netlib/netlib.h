@@ -8,26 +8,22 @@
 #ifndef NETLIB_NETLIB_H
 #define NETLIB_NETLIB_H
 
-enum {
-    NETWORK_PATH_CAPACITY = 256, // at most 254 characters are stored
-    FILE_PATH_CAPACITY = 256,
-    REPLY_TEXT_CAPACITY = 1024,
-    SERVER_NAME_MAX = 63,
-};
+#include "capacities.h"
 
 // Launch results.
 enum { LAUNCH_DONE = 0, LAUNCH_NOT_STARTED = 1, LAUNCH_WAIT_FAILED = 2 };
 
-extern char networkPath[NETWORK_PATH_CAPACITY];
-extern char filePath[FILE_PATH_CAPACITY];
-extern char replyText[REPLY_TEXT_CAPACITY];
+// The network path, with its trailing separator; at most 254 characters.
+extern char networkPath[NETWORK_TEXT_CAPACITY];
+// The reply text that the last takeReply took; empty when there was none.
+extern char replyText[LINE_CAPACITY];
 
 // Fills networkPath from the setting file; 1 on success, 0 after one of
 // the two setting-file messages has been written.
 int loadNetworkSetting();
-// filePath becomes networkPath followed by fileName; 0 (and an empty
-// filePath) when the name would not fit.
-int networkFilePath(const char* fileName);
+// Composes networkPath followed by fileName into path (capacity bytes,
+// terminator included); 0, and an empty path, when the name would not fit.
+int networkFilePath(const char* fileName, char* path, int capacity);
 // 1 when candidate equals the first line of the key file exactly.
 int checkAccessKey(const char* candidate);
 // Takes the reply file's first line into replyText and empties the file.

@@ -62,7 +62,7 @@ int waitForChild(pid_t child)
 
 int startProgram(const char* path, char* commandLine, int wait)
 {
-    char wordStore[1024];
+    char wordStore[LAUNCH_WORK_AREA];
     char* argv[260];
     argv[0] = (char*)"param";
     int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, argv + 1, 258, nullptr);

@@ -3,6 +3,7 @@
 // argument 0 is replaced by the executable's full path.
 #include "arguments.h"
 
+#include "capacities.h"
 #include "text.h"
 
 #include <unistd.h>
@@ -11,8 +12,8 @@ const LeadByteTest platformLeadByte = nullptr;
 
 namespace {
 
-char ownPath[256];
-const int ownPathMax = 254;
+char ownPath[NETWORK_TEXT_CAPACITY];
+const int ownPathMax = NETWORK_TEXT_MAX;
 
 } // namespace
 

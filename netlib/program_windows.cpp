@@ -5,6 +5,7 @@
 // quote and backslash rules are not the network's.
 #include "arguments.h"
 
+#include "capacities.h"
 #include "text.h"
 
 #include <windows.h>
@@ -22,7 +23,7 @@ const LeadByteTest platformLeadByte = isSystemLeadByte;
 
 namespace {
 
-const int ownPathMax = 254;
+const int ownPathMax = NETWORK_TEXT_MAX;
 // A Windows command line holds at most 32767 characters, so it never has
 // more words than half of that, nor more word bytes than its length.
 enum { COMMAND_LINE_MAX = 32767, WORDS_MAX = COMMAND_LINE_MAX / 2 + 1 };

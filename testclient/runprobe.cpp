@@ -7,35 +7,29 @@
 #include "netlib.h"
 #include "text.h"
 
-namespace {
-
-enum { NAME_CAPACITY = 65, PARAMETERS_MAX = 511 };
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     programArguments(argc, argv);
     if (!loadNetworkSetting()) {
         outText("error\n");
-        keyWait();
+        waitForEnter();
         return finishProgram();
     }
     outText("\nOmbrel v0.1 (test version)");
     outText("\nInput server name: ");
-    char serverName[NAME_CAPACITY];
+    char serverName[SERVER_NAME_CAPACITY];
     readServerName(serverName, sizeof serverName);
 
     outText("\nInput your parametrs: ");
-    char parameters[PARAMETERS_MAX + 1];
+    char parameters[SHORT_LINE_CAPACITY];
     int parametersLength = readInputLine(parameters, sizeof parameters);
     outText("\nRun server:\n");
     // A parameters line that does not fit is not cut down and run.
-    int result = parametersLength > PARAMETERS_MAX ? LAUNCH_NOT_STARTED
+    int result = parametersLength > SHORT_LINE_MAX_CHARS ? LAUNCH_NOT_STARTED
                                                    : startServer(serverName, parameters);
     outText("\nOmbrel result:");
     outNumber(result);
     outText("\n");
-    keyWait();
+    waitForEnter();
     return finishProgram();
 }

@@ -110,7 +110,6 @@ protected:
         ASSERT_EQ(mkdir("C:", 0755), 0);
         ASSERT_EQ(mkdir("net", 0755), 0);
         networkPath[0] = '\0';
-        filePath[0] = '\0';
         snprintf(replyText, sizeof replyText, "stale");
         descriptors_ = openDescriptors();
     }
@@ -200,9 +199,11 @@ TEST_F(NetFiles, ComposedNamesArePlainJoins)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.size());
         useNetwork(c.path);
-        snprintf(filePath, sizeof filePath, "stale");
-        std::string out = capturedOutput([&] { EXPECT_EQ(networkFilePath(c.name), c.result); });
-        EXPECT_EQ(std::string(filePath), c.composed);
+        char composed[FILE_PATH_CAPACITY];
+        snprintf(composed, sizeof composed, "stale");
+        std::string out = capturedOutput(
+            [&] { EXPECT_EQ(networkFilePath(c.name, composed, sizeof composed), c.result); });
+        EXPECT_EQ(std::string(composed), c.composed);
         EXPECT_EQ(out, "");
     }
 }

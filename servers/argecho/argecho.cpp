@@ -11,7 +11,7 @@ int main(int argc, char** argv, char** envp)
     argc = programArguments(argc, argv);
     if (!loadNetworkSetting()) {
         outText("error\n");
-        keyWait();
+        waitForEnter();
         return finishProgram();
     }
     if (argc < 2 || !checkAccessKey(argv[1]))
@@ -37,6 +37,6 @@ int main(int argc, char** argv, char** envp)
             outText("\n");
         }
     }
-    keyWait();
+    waitForEnter();
     return finishProgram();
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Room for the longest argument text a launch can carry; a longer one is
 // refused by startServer rather than cut.
-enum { ARGUMENT_TEXT_CAPACITY = 512, SHOWN_NAME_MAX = SERVER_NAME_MAX + 1 };
+enum { ARGUMENT_TEXT_CAPACITY = ARGUMENT_TEXT_MAX + 1, SHOWN_NAME_MAX = SERVER_NAME_MAX + 1 };
 
 // Writes the words again so that the argument rule splits them into the
 // very same words: each after one blank, quoted where it must be.

@@ -21,22 +21,23 @@ void formStartUpLine(char* line, int capacity, int argc, char** argv)
 
 } // namespace
 
-int runBrowser(int argc, char** argv)
+int runPromptLoop(int argc, char** argv)
 {
+    const LineRules& rules = *thisRelease.lineRules;
     argc = programArguments(argc, argv);
     if (!loadNetworkSetting()) {
         outText("error\n");
-        keyWait();
+        waitForEnter();
         return finishProgram();
     }
-    if (thisRelease.asksForKey && (argc < 2 || !checkAccessKey(argv[1])))
+    if (rules.asksForKey && (argc < 2 || !checkAccessKey(argv[1])))
         return finishProgram();
     resetBrowserState();
     showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];
     int lineCapacity = thisRelease.lineMax + 1;
-    if (thisRelease.asksForKey && argc > 2) {
+    if (rules.asksForKey && argc > 2) {
         formStartUpLine(inputLine, lineCapacity, argc, argv);
         interpretLine(inputLine);
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The oldest release: one prompt loop that compares whole lines with its
+// Release 2.00E: one prompt loop that compares whole lines with its
 // seven commands and runs every other line as a server request. It never
 // reads the reply file.
 #include "browser.h"
@@ -11,13 +11,11 @@
 
 namespace {
 
-enum { OLDEST_LINE_CAPACITY = 512, OLDEST_ARGUMENTS_CAPACITY = 1024 };
-
 void requestServer(const char* line)
 {
     char serverName[SERVER_NAME_CAPACITY];
-    char argumentText[OLDEST_ARGUMENTS_CAPACITY];
-    if (filterStatus == 1) {
+    char argumentText[LINE_CAPACITY];
+    if (filterOn) {
         if (composeFilteredRequest(line, serverName, sizeof serverName, argumentText,
                                    sizeof argumentText))
             startServer(serverName, argumentText);
@@ -30,9 +28,9 @@ void requestServer(const char* line)
 // Asks for the filter text on a line of its own; 0 when input has ended.
 int askFilterText()
 {
-    char text[OLDEST_LINE_CAPACITY];
+    char text[INPUT_LINE_CAPACITY];
     outText("\nInput filter: ");
-    if (readInputLine(text, sizeof text) < 0)
+    if (readInputLine(text, thisRelease.lineMax + 1) < 0)
         return 0;
     setFilterText(text);
     return 1;
@@ -40,29 +38,29 @@ int askFilterText()
 
 } // namespace
 
-int runOldestBrowser(int argc, char** argv)
+int runPromptLoop200(int argc, char** argv)
 {
     programArguments(argc, argv);
     if (!loadNetworkSetting()) {
         outText("error\n");
-        keyWait();
+        waitForEnter();
         return finishProgram();
     }
     resetBrowserState();
     showBanner();
 
-    char line[OLDEST_LINE_CAPACITY];
+    char line[INPUT_LINE_CAPACITY];
     for (;;) {
         line[0] = '\0';
         outText(">");
-        if (readInputLine(line, sizeof line) < 0)
+        if (readInputLine(line, thisRelease.lineMax + 1) < 0)
             break;
         if (textEqual(line, "/getf"))
             showFilter();
         else if (textEqual(line, "/fon"))
-            filterStatus = 1;
+            filterOn = 1;
         else if (textEqual(line, "/foff"))
-            filterStatus = 0;
+            filterOn = 0;
         else if (textEqual(line, "/ver"))
             showVersion();
         else if (textEqual(line, "/?"))

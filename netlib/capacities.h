@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Every fixed capacity of the network, stated once. A capacity counts the
+// terminator; a _MAX counts characters. Related sizes are derived from each
+// other, and the relations that code relies on are checked when it builds.
+#ifndef NETLIB_CAPACITIES_H
+#define NETLIB_CAPACITIES_H
+
+enum {
+    // A server name: at most 63 characters. Name buffers keep one character
+    // more, so that a longer word is seen to be too long rather than cut
+    // down to a name that might exist.
+    SERVER_NAME_MAX = 63,
+    SERVER_NAME_CAPACITY = SERVER_NAME_MAX + 2,
+
+    // The network path, the access key and a program's own path: 254
+    // characters kept, in buffers of 256 bytes.
+    NETWORK_TEXT_MAX = 254,
+    NETWORK_TEXT_CAPACITY = 256,
+
+    // A name composed in the network directory: the network path and a
+    // relative name, 255 characters at most. The longest relative name of
+    // the network's own files is "Return.txt", so every composition fits
+    // when the network path has at most 245 characters.
+    FILE_PATH_CAPACITY = 256,
+    LONGEST_FILE_NAME = 10,
+    NETWORK_PATH_FITTING_MAX = FILE_PATH_CAPACITY - 1 - LONGEST_FILE_NAME,
+
+    // A line: a typed line of the current browser, a reply text.
+    LINE_MAX_CHARS = 1023,
+    LINE_CAPACITY = LINE_MAX_CHARS + 1,
+    // The shorter lines of the earlier releases, the test client's
+    // parameters line, and the filter text.
+    SHORT_LINE_MAX_CHARS = 511,
+    SHORT_LINE_CAPACITY = SHORT_LINE_MAX_CHARS + 1,
+
+    // The work area of one launch: two halves, the executable path and the
+    // command line, 511 characters each. The command line is " param "
+    // followed by the argument text.
+    LAUNCH_PART_CAPACITY = 512,
+    LAUNCH_WORK_AREA = 2 * LAUNCH_PART_CAPACITY,
+    COMMAND_LINE_HEAD_LENGTH = 7,
+    ARGUMENT_TEXT_MAX = LAUNCH_PART_CAPACITY - 1 - COMMAND_LINE_HEAD_LENGTH,
+
+    // A reply chain: requests run for one line before the browser stops it.
+    CHAIN_BOUND = 1000,
+};
+
+static_assert(NETWORK_PATH_FITTING_MAX == 245, "a network path of 245 characters names every file");
+static_assert(ARGUMENT_TEXT_MAX == 504, "an argument text carries 504 characters");
+static_assert(SHORT_LINE_CAPACITY <= LINE_CAPACITY, "a short line fits a line buffer");
+static_assert(NETWORK_TEXT_MAX < NETWORK_TEXT_CAPACITY, "the network texts fit their buffers");
+
+#endif
