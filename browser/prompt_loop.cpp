@@ -2,9 +2,9 @@
 // Start-up and prompt loop of the releases with a line interpreter.
 #include "browser.h"
 
-#include "arguments.h"
 #include "console.h"
 #include "netlib.h"
+#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -24,13 +24,10 @@ void formStartUpLine(char* line, int capacity, int argc, char** argv)
 int runPromptLoop(int argc, char** argv)
 {
     const LineRules& rules = *thisRelease.lineRules;
-    argc = programArguments(argc, argv);
-    if (!loadNetworkSetting()) {
-        outText("error\n");
-        waitForEnter();
-        return finishProgram();
-    }
-    if (rules.asksForKey && (argc < 2 || !checkAccessKey(argv[1])))
+    int startRules = START_REPORTS_SETTING | START_STARTS_SERVERS;
+    if (rules.asksForKey)
+        startRules |= START_NEEDS_KEY;
+    if (!beginProgram(argc, argv, startRules))
         return finishProgram();
     resetBrowserState();
     showBanner();

@@ -4,9 +4,9 @@
 // reads the reply file.
 #include "browser.h"
 
-#include "arguments.h"
 #include "console.h"
 #include "netlib.h"
+#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -40,12 +40,8 @@ int askFilterText()
 
 int runPromptLoop200(int argc, char** argv)
 {
-    programArguments(argc, argv);
-    if (!loadNetworkSetting()) {
-        outText("error\n");
-        waitForEnter();
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS))
         return finishProgram();
-    }
     resetBrowserState();
     showBanner();
 

@@ -49,7 +49,7 @@ void checkReadFirstLine(const std::string& content, int maxChars)
 void checkSetting(const std::string& content)
 {
     writeBytes("C:/NetworkSetting.txt", content);
-    std::string expected = firstLine(content, 254);
+    std::string expected = firstLine(content, NETWORK_TEXT_MAX);
     int loaded = loadNetworkSetting();
     REQUIRE(loaded == (expected.empty() ? 0 : 1));
     REQUIRE(std::string(networkPath, strnlen(networkPath, sizeof networkPath)) == expected.c_str());
@@ -60,7 +60,7 @@ void checkSetting(const std::string& content)
 void checkKey(const std::string& content, const std::string& candidate)
 {
     writeBytes(fuzzNetFile("Key.txt"), content);
-    std::string key = firstLine(content, 254);
+    std::string key = firstLine(content, NETWORK_TEXT_MAX);
     bool usable = !key.empty() && key.find('\0') == std::string::npos;
     REQUIRE(checkAccessKey(candidate.c_str()) == (usable && candidate.c_str() == key ? 1 : 0));
     REQUIRE(checkAccessKey(key.c_str()) == (usable ? 1 : 0));
@@ -70,7 +70,7 @@ void checkReply(const std::string& content)
 {
     std::string path = fuzzNetFile("Return.txt");
     writeBytes(path, content);
-    std::string expected = firstLine(content, 1023);
+    std::string expected = firstLine(content, LINE_MAX_CHARS);
     int taken = takeReply();
     REQUIRE(taken == (expected.empty() ? 0 : 1));
     REQUIRE(std::string(replyText, strnlen(replyText, sizeof replyText)) == expected.c_str());
@@ -81,7 +81,7 @@ void checkReply(const std::string& content)
 // with an empty file path; a refused key or reply name reads nothing.
 void checkComposedNames(const std::string& path)
 {
-    std::string kept = firstLine(path, 254).c_str();
+    std::string kept = firstLine(path, NETWORK_TEXT_MAX).c_str();
     memset(networkPath, 0, sizeof networkPath);
     memcpy(networkPath, kept.data(), kept.size());
     for (const char* name : {"Key.txt", "Return.txt", ""}) {
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 5) {
     case 0:
         checkReadFirstLine(content, 1 + (int)(data[0] / 5) % 40);
-        checkReadFirstLine(content, 254);
+        checkReadFirstLine(content, NETWORK_TEXT_MAX);
         break;
     case 1:
         checkSetting(content);

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     planLaunches(LaunchPlan());
 
     // Exactly as large as runprobe's own buffers.
-    std::vector<char> name(65, 'x');
-    std::vector<char> parameters(512, 'x');
+    std::vector<char> name(SERVER_NAME_CAPACITY, 'x');
+    std::vector<char> parameters(SHORT_LINE_CAPACITY, 'x');
     readServerName(name.data(), (int)name.size());
     int parametersLength = readInputLine(parameters.data(), (int)parameters.size());
     waitForEnter();
@@ -57,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t nameStart = at;
     while (at < input.size() && !isSpace(input[at]))
         at++;
-    std::string expectedName = input.substr(nameStart, at - nameStart).substr(0, 64);
+    std::string expectedName = input.substr(nameStart, at - nameStart).substr(0, SERVER_NAME_CAPACITY - 1);
     at = at < input.size() ? pastLine(input, at) : at;
     size_t lineStart = at;
     at = pastLine(input, at);
     size_t lineLength = at - lineStart - (at > lineStart && input[at - 1] == '\n' ? 1 : 0);
-    std::string expectedLine = input.substr(lineStart, lineLength).substr(0, 511);
+    std::string expectedLine = input.substr(lineStart, lineLength).substr(0, SHORT_LINE_MAX_CHARS);
     at = at < input.size() ? pastLine(input, at) : at;
 
     REQUIRE(strnlen(name.data(), name.size()) < name.size());
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     REQUIRE(consumed == (off_t)at);
 
     // runprobe's launch: refused when the parameters do not fit.
-    if (parametersLength <= 511) {
+    if (parametersLength <= SHORT_LINE_MAX_CHARS) {
         int result = startServer(name.data(), parameters.data());
         REQUIRE(result == LAUNCH_DONE || result == LAUNCH_NOT_STARTED);
         REQUIRE(launchCount() == (result == LAUNCH_DONE ? 1 : 0));

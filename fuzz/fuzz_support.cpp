@@ -140,9 +140,9 @@ std::vector<std::string> splitFields(const uint8_t* data, size_t size)
 int startProgram(const char* path, char* commandLine, int wait)
 {
     REQUIRE(wait == 1);
-    REQUIRE(strlen(path) <= 511);
-    REQUIRE(strlen(commandLine) <= 511);
-    REQUIRE(strncmp(commandLine, " param ", 7) == 0);
+    REQUIRE(strlen(path) < LAUNCH_PART_CAPACITY);
+    REQUIRE(strlen(commandLine) < LAUNCH_PART_CAPACITY);
+    REQUIRE(strncmp(commandLine, " param ", COMMAND_LINE_HEAD_LENGTH) == 0);
 
     // networkPath, then NAME/NAME.exe with a plain NAME: nothing else.
     std::string full = path;
@@ -156,7 +156,7 @@ int startProgram(const char* path, char* commandLine, int wait)
     REQUIRE(inside == name + "/" + name + ".exe");
 
     // The words the started program would receive must fit as well.
-    char wordStore[1024];
+    char wordStore[LAUNCH_WORK_AREA];
     char* words[259];
     int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, words, 258, nullptr);
     REQUIRE(count >= -1 && count <= 258);

@@ -2,6 +2,7 @@
 // startServer: names the server's executable and command line.
 #include "netlib.h"
 
+#include "console.h"
 #include "text.h"
 
 namespace {
@@ -45,5 +46,9 @@ int startServer(const char* serverName, const char* argumentText)
     if (!textCopy(commandLine, LAUNCH_PART_CAPACITY, commandLineHead)
         || !textAppend(commandLine, LAUNCH_PART_CAPACITY, argumentText))
         return LAUNCH_NOT_STARTED;
+    // The server shares the console: what the client has written must be
+    // out before it, and the input the client has not read is left to it.
+    outFlush();
+    inputRelease();
     return startProgram(path, commandLine, 1);
 }

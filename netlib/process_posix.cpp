@@ -4,7 +4,6 @@
 #include "netlib.h"
 
 #include "arguments.h"
-#include "console.h"
 
 #include <cerrno>
 #include <sys/syscall.h>
@@ -47,15 +46,49 @@ pid_t startChild(const char* path, char* const* argv)
     return child;
 }
 
-int waitForChild(pid_t child)
+// 1 when the child has ended (its status in *status), 0 when it cannot
+// be waited for.
+int waitForChild(pid_t child, int* status)
 {
-    int status;
     for (;;) {
-        if (waitpid(child, &status, 0) == child)
+        if (waitpid(child, status, 0) == child)
             return 1;
         if (errno != EINTR)
             return 0;
     }
+}
+
+// Starts the program and waits for it: the network's one way of launching.
+int startAndWait(const char* path, char* const* argv)
+{
+    int status;
+    pid_t child = startChild(path, argv);
+    if (child < 0)
+        return LAUNCH_NOT_STARTED;
+    if (execFailed) {
+        waitForChild(child, &status);
+        return LAUNCH_NOT_STARTED;
+    }
+    return waitForChild(child, &status) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
+}
+
+// Starts the program without waiting for it, and without leaving a child
+// that nobody reaps: a short-lived go-between starts it and ends at once,
+// so the program belongs to the system from then on. The go-between's
+// status says whether the program could be started.
+int startDetached(const char* path, char* const* argv)
+{
+    pid_t between = fork();
+    if (between < 0)
+        return LAUNCH_NOT_STARTED;
+    if (between == 0) {
+        pid_t child = startChild(path, argv);
+        _exit(child < 0 || execFailed ? 1 : 0);
+    }
+    int status;
+    if (!waitForChild(between, &status))
+        return LAUNCH_WAIT_FAILED;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? LAUNCH_DONE : LAUNCH_NOT_STARTED;
 }
 
 } // namespace
@@ -70,22 +103,11 @@ int startProgram(const char* path, char* commandLine, int wait)
         return LAUNCH_NOT_STARTED;
     argv[count + 1] = nullptr;
 
-    outFlush();
-    inputRelease();
     // A missing server gets no process made for it: it is the common failed
     // launch, and a process start costs more than all the rest of a
     // client's run. Only a path that is certainly not there is refused
     // here; anything else that cannot be run fails in the child's execve.
     if (access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return LAUNCH_NOT_STARTED;
-    pid_t child = startChild(path, argv);
-    if (child < 0)
-        return LAUNCH_NOT_STARTED;
-    if (execFailed) {
-        waitForChild(child);
-        return LAUNCH_NOT_STARTED;
-    }
-    if (!wait)
-        return LAUNCH_DONE; // nothing in the network starts without waiting
-    return waitForChild(child) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
+    return wait ? startAndWait(path, argv) : startDetached(path, argv);
 }

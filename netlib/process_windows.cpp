@@ -3,7 +3,6 @@
 // own console with the client's start-up information, and waited for.
 #include "netlib.h"
 
-#include "console.h"
 
 #include <windows.h>
 
@@ -13,10 +12,6 @@ int startProgram(const char* path, char* commandLine, int wait)
     PROCESS_INFORMATION info;
     GetStartupInfoA(&startup);
 
-    // The server shares the console: what the client has written must be
-    // out before it, and the input it has not read must be left to it.
-    outFlush();
-    inputRelease();
     if (!CreateProcessA(path, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info))
         return LAUNCH_NOT_STARTED;
 

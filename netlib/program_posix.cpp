@@ -2,13 +2,23 @@
 // A program's own argument list on POSIX: the words arrive split already;
 // argument 0 is replaced by the executable's full path.
 #include "arguments.h"
+#include "startup.h"
 
 #include "capacities.h"
 #include "text.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 const LeadByteTest platformLeadByte = nullptr;
+
+// A program started with SIGCHLD ignored (a setting that survives exec)
+// would have its servers reaped by the system, and every wait for one
+// would fail; a shell puts it back to the default for the same reason.
+void settleInheritedSignals()
+{
+    signal(SIGCHLD, SIG_DFL);
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // line by the network's own rule. The C runtime's argv is never used: its
 // quote and backslash rules are not the network's.
 #include "arguments.h"
+#include "startup.h"
 
 #include "capacities.h"
 #include "text.h"
@@ -20,6 +21,12 @@ int isSystemLeadByte(unsigned char c)
 } // namespace
 
 const LeadByteTest platformLeadByte = isSystemLeadByte;
+
+// Windows hands a new process no signal settings that could hide its
+// servers' ends from the wait.
+void settleInheritedSignals()
+{
+}
 
 namespace {
 

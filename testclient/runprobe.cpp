@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: MIT
 // runprobe: asks for a server name and a parameters line, starts the
 // server and shows the launch result.
-#include "arguments.h"
 #include "console.h"
 #include "namereader.h"
 #include "netlib.h"
+#include "startup.h"
 #include "text.h"
 
 int main(int argc, char** argv)
 {
-    programArguments(argc, argv);
-    if (!loadNetworkSetting()) {
-        outText("error\n");
-        waitForEnter();
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS))
         return finishProgram();
-    }
     outText("\nOmbrel v0.1 (test version)");
     outText("\nInput server name: ");
     char serverName[SERVER_NAME_CAPACITY];

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -327,3 +329,28 @@ TEST(Launch, DeliveredServerSeesItsOwnPathAsArgumentZero)
 }
 
 } // namespace
+
+// The network always waits; a launch without waiting still leaves no
+// child behind that nobody reaps, and still tells a start from a failure.
+TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
+{
+    TestNetwork net;
+    std::string marker = net.root() + "/ran";
+    net.writeScriptServer("later", "echo ran >\"$1\"\n");
+    std::string path = net.netDir() + "later/later.exe";
+    std::string commandLine = " param " + marker;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    EXPECT_EQ(startProgram(path.c_str(), line.data(), 0), LAUNCH_DONE);
+    // No child of this process is left, ended or running.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    for (int tries = 0; tries < 500 && !net.exists(marker); tries++)
+        usleep(10000);
+    EXPECT_EQ(net.readFile(marker), "ran\n");
+
+    std::string missing = net.netDir() + "none/none.exe";
+    EXPECT_EQ(startProgram(missing.c_str(), line.data(), 0), LAUNCH_NOT_STARTED);
+    std::string folder = net.netDir() + "later";
+    EXPECT_EQ(startProgram(folder.c_str(), line.data(), 0), LAUNCH_NOT_STARTED);
+}

@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
 // argecho: shows the arguments it was started with and, asked by "-f",
 // the first four entries of its environment.
-#include "arguments.h"
 #include "console.h"
 #include "netlib.h"
+#include "startup.h"
 #include "text.h"
 
 int main(int argc, char** argv, char** envp)
 {
-    argc = programArguments(argc, argv);
-    if (!loadNetworkSetting()) {
-        outText("error\n");
-        waitForEnter();
-        return finishProgram();
-    }
-    if (argc < 2 || !checkAccessKey(argv[1]))
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_NEEDS_KEY))
         return finishProgram();
 
     int listEnvironment = 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // clocker: writes the local date and time.
-#include "arguments.h"
 #include "console.h"
 #include "netlib.h"
+#include "startup.h"
 
 #include <ctime>
 
@@ -51,8 +51,7 @@ int readLocalTime(time_t now, struct tm* local)
 
 int main(int argc, char** argv)
 {
-    argc = programArguments(argc, argv);
-    if (!loadNetworkSetting() || argc < 2 || !checkAccessKey(argv[1]))
+    if (!beginProgram(argc, argv, START_NEEDS_KEY))
         return finishProgram();
     time_t now = time(nullptr);
     struct tm local;

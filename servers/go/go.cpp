@@ -10,6 +10,7 @@
 #include "arguments.h"
 #include "console.h"
 #include "netlib.h"
+#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -50,10 +51,7 @@ void outShownName(const char* name)
 
 int main(int argc, char** argv)
 {
-    argc = programArguments(argc, argv);
-    if (!loadNetworkSetting())
-        return finishProgram();
-    if (argc < 2)
+    if (!beginProgram(argc, argv, START_STARTS_SERVERS) || argc < 2)
         return finishProgram();
 
     char argumentText[ARGUMENT_TEXT_CAPACITY];
