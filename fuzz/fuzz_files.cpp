@@ -39,7 +39,7 @@ void checkReadFirstLine(const std::string& content, int maxChars)
     writeBytes(path, content);
     // Exactly maxChars + 1 bytes, so a write past the line shows at once.
     std::vector<char> line((size_t)maxChars + 1, 'x');
-    int stored = readFirstLine(path.c_str(), line.data(), maxChars);
+    int stored = readFirstLine(path.c_str(), line.data(), maxChars, LINKS_FOLLOWED);
     std::string expected = firstLine(content, (size_t)maxChars);
     REQUIRE(stored == (int)expected.size());
     REQUIRE(line[(size_t)stored] == '\0');

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     REQUIRE(strnlen(name.data(), name.size()) < name.size());
     REQUIRE(std::string(name.data()) == expectedName.c_str());
-    REQUIRE(parametersLength == (lineStart == input.size() ? -1 : (int)lineLength));
+    int expectedLength = lineLength > SHORT_LINE_MAX_CHARS ? SHORT_LINE_CAPACITY : (int)lineLength;
+    REQUIRE(parametersLength == (lineStart == input.size() ? -1 : expectedLength));
     REQUIRE(std::string(parameters.data()) == expectedLine.c_str());
     REQUIRE(consumed == (off_t)at);
 

@@ -4,6 +4,8 @@
 #include "stdstreams.h"
 #include "text.h"
 
+#include <cstring>
+
 namespace {
 
 char outBuffer[4096];
@@ -86,33 +88,64 @@ int inputByte()
     return c;
 }
 
+// Nothing is counted here, so no line is too long: from a regular file
+// the rest is passed over in large blocks and what follows the line feed
+// is handed back; elsewhere byte by byte, as the shared input asks.
+void skipRestOfLine()
+{
+    for (;;) {
+        if (inStart < inEnd) {
+            const void* lineFeed = memchr(inBuffer + inStart, '\n', (size_t)(inEnd - inStart));
+            if (lineFeed) {
+                inStart = (int)((const char*)lineFeed - inBuffer) + 1;
+                return;
+            }
+            inStart = inEnd;
+        }
+        if (inputMode != INPUT_BLOCKS) {
+            int c = rawInputByte();
+            if (c < 0 || c == '\n')
+                return;
+            continue;
+        }
+        char block[65536];
+        int got = readStandardInput(block, (int)sizeof block);
+        if (got <= 0)
+            return;
+        const void* lineFeed = memchr(block, '\n', (size_t)got);
+        if (lineFeed) {
+            seekStandardInputBack(got - (int)((const char*)lineFeed - block) - 1);
+            return;
+        }
+    }
+}
+
 int readInputLine(char* line, int capacity)
 {
-    int length = 0;
     int c = inputByte();
     if (c < 0) {
         if (capacity > 0)
             line[0] = '\0';
         return -1;
     }
-    while (c >= 0 && c != '\n') {
-        if (length < capacity - 1)
-            line[length] = (char)c;
-        length++;
+    int stored = 0;
+    while (c >= 0 && c != '\n' && stored < capacity - 1) {
+        line[stored++] = (char)c;
         c = inputByte();
     }
-    int stored = length < capacity - 1 ? length : capacity - 1;
     if (capacity > 0)
         line[stored] = '\0';
-    return length;
+    if (c < 0 || c == '\n')
+        return stored;
+    skipRestOfLine(); // c, the first byte that did not fit, is gone with it
+    return capacity;
 }
 
 void waitForEnter()
 {
-    int c;
-    do
-        c = inputByte();
-    while (c >= 0 && c != '\n');
+    int c = inputByte();
+    if (c >= 0 && c != '\n')
+        skipRestOfLine();
 }
 
 void inputRelease()

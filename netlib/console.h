@@ -22,9 +22,13 @@ void outFlush();
 int inputByte();
 // Reads one line (up to and including its line feed, which is not stored)
 // into line, keeping at most capacity - 1 characters and throwing away the
-// rest of that input line. Returns the length of the whole input line,
-// or -1 when input had ended before any byte of it.
+// rest of that input line, however long. Returns the number of characters
+// kept, capacity when the line was longer than that, or -1 when input had
+// ended before any byte of it.
 int readInputLine(char* line, int capacity);
+// Throws away the rest of the current input line, its line feed included,
+// however long it is.
+void skipRestOfLine();
 // Waits for Enter: one line of input taken and thrown away (at once at
 // the end of input).
 void waitForEnter();

@@ -19,7 +19,7 @@ const char settingFile[] = "C:/NetworkSetting.txt";
 
 int loadNetworkSetting()
 {
-    int stored = readFirstLine(settingFile, networkPath, NETWORK_TEXT_MAX);
+    int stored = readFirstLine(settingFile, networkPath, NETWORK_TEXT_MAX, LINKS_FOLLOWED);
     if (stored < 0) {
         outText("\nERROR : not found system file C:/NetworkSetting.txt"
                 " (you can create this file with path your network)\n");
@@ -48,7 +48,7 @@ int checkAccessKey(const char* candidate)
     char keyLine[NETWORK_TEXT_CAPACITY];
     if (!networkFilePath("Key.txt", keyPath, sizeof keyPath))
         return 0;
-    int keyLength = readFirstLine(keyPath, keyLine, NETWORK_TEXT_MAX);
+    int keyLength = readFirstLine(keyPath, keyLine, NETWORK_TEXT_MAX, LINKS_FOLLOWED);
     if (keyLength <= 0)
         return 0;
     // Compared over the stored length, so a NUL byte in the key file can
@@ -63,7 +63,9 @@ int takeReply()
     char replyPath[FILE_PATH_CAPACITY];
     if (!networkFilePath("Return.txt", replyPath, sizeof replyPath))
         return 0;
-    int stored = readFirstLine(replyPath, replyText, LINE_MAX_CHARS);
+    // Only the reply file itself is a reply: a link in its place could make
+    // the browser run, and then empty, a file outside the network.
+    int stored = readFirstLine(replyPath, replyText, LINE_MAX_CHARS, LINKS_REFUSED);
     if (stored <= 0) {
         replyText[0] = '\0';
         return 0;

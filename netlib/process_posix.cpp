@@ -4,8 +4,10 @@
 #include "netlib.h"
 
 #include "arguments.h"
+#include "process_posix.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,19 +20,33 @@ namespace {
 // shares the parent's memory until it execs or exits.
 volatile int execFailed;
 
+// The kernel's flag for close_range that marks instead of closing.
+const unsigned closeRangeMarksCloseOnExec = 1U << 2;
+
+void markCloseOnExec(int fd)
+{
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC))
+        fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
 // A server gets the console's three streams and none of the client's other
 // files, not even those the client itself was started with. The library's
-// own files are close-on-exec already; this covers the rest. Runs in the
-// child, which has a file table of its own.
-void closeOtherFiles()
+// own files are close-on-exec already; the rest are marked so in the
+// client before the launch, where that is safe and can take its time: the
+// child of vfork does nothing but replace itself. Marking once is one
+// call on a current kernel; an older one lists the open files instead.
+void markOtherFilesCloseOnExec()
 {
 #ifdef SYS_close_range
-    if (syscall(SYS_close_range, 3, ~0U, 0) == 0)
+    if (syscall(SYS_close_range, 3, ~0U, closeRangeMarksCloseOnExec) == 0)
         return;
 #endif
+    if (markListedFilesCloseOnExec())
+        return;
     long last = sysconf(_SC_OPEN_MAX);
     for (long fd = 3; fd < last && fd < 65536; fd++)
-        close((int)fd);
+        markCloseOnExec((int)fd);
 }
 
 pid_t startChild(const char* path, char* const* argv)
@@ -38,7 +54,6 @@ pid_t startChild(const char* path, char* const* argv)
     execFailed = 0;
     pid_t child = vfork();
     if (child == 0) {
-        closeOtherFiles();
         execve(path, argv, environ);
         execFailed = 1;
         _exit(127);
@@ -93,6 +108,37 @@ int startDetached(const char* path, char* const* argv)
 
 } // namespace
 
+int markListedFilesCloseOnExec()
+{
+    int list = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list < 0)
+        return 0;
+    // The entries as the kernel lays them out for getdents64.
+    struct Entry {
+        unsigned long long inode;
+        long long offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    alignas(Entry) char entries[4096];
+    long got;
+    while ((got = (long)syscall(SYS_getdents64, list, entries, sizeof entries)) > 0) {
+        for (long at = 0; at < got;) {
+            const Entry* entry = (const Entry*)(entries + at);
+            int fd = 0;
+            const char* digit = entry->name;
+            for (; *digit >= '0' && *digit <= '9' && fd < 1000000000 / 10; digit++)
+                fd = fd * 10 + (*digit - '0');
+            if (*digit == '\0' && digit != entry->name && fd > 2 && fd != list)
+                markCloseOnExec(fd);
+            at += entry->length;
+        }
+    }
+    close(list);
+    return got == 0;
+}
+
 int startProgram(const char* path, char* commandLine, int wait)
 {
     char wordStore[LAUNCH_WORK_AREA];
@@ -103,6 +149,7 @@ int startProgram(const char* path, char* commandLine, int wait)
         return LAUNCH_NOT_STARTED;
     argv[count + 1] = nullptr;
 
+    markOtherFilesCloseOnExec();
     // A missing server gets no process made for it: it is the common failed
     // launch, and a process start costs more than all the rest of a
     // client's run. Only a path that is certainly not there is refused

@@ -3,16 +3,84 @@
 // own console with the client's start-up information, and waited for.
 #include "netlib.h"
 
-
 #include <windows.h>
+
+namespace {
+
+// Room for an attribute list of one entry (the system asks for far less).
+alignas(8) char attributeStore[256];
+HANDLE inheritedHandles[3];
+
+// A client whose standard handles were redirected (to a file or a pipe)
+// passes them on in its start-up record. Handle values mean something in
+// the new process only when they are inherited, so then the three of them,
+// and nothing else of the client's, are handed down: inheritance on, but
+// limited by the list below. Returns the number of handles to hand down;
+// 0 at a console, where the launch stays as it has always been.
+int collectStandardHandles(const STARTUPINFOA& startup)
+{
+    if (!(startup.dwFlags & STARTF_USESTDHANDLES))
+        return 0;
+    HANDLE candidates[3] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    int count = 0;
+    for (HANDLE handle : candidates) {
+        if (handle == NULL || handle == INVALID_HANDLE_VALUE)
+            continue;
+        int listed = 0;
+        for (int i = 0; i < count; i++)
+            listed = listed || inheritedHandles[i] == handle;
+        if (listed || !SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+            continue;
+        inheritedHandles[count++] = handle;
+    }
+    return count;
+}
+
+// The attribute list that limits inheritance to the collected handles;
+// null when it cannot be made (the handles are then not handed down).
+LPPROC_THREAD_ATTRIBUTE_LIST limitInheritance(int count)
+{
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(NULL, 1, 0, &size);
+    if (size == 0 || size > sizeof attributeStore)
+        return NULL;
+    LPPROC_THREAD_ATTRIBUTE_LIST list = (LPPROC_THREAD_ATTRIBUTE_LIST)attributeStore;
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size))
+        return NULL;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inheritedHandles,
+                                   (SIZE_T)count * sizeof(HANDLE), NULL, NULL)) {
+        DeleteProcThreadAttributeList(list);
+        return NULL;
+    }
+    return list;
+}
+
+} // namespace
 
 int startProgram(const char* path, char* commandLine, int wait)
 {
-    STARTUPINFOA startup;
+    STARTUPINFOEXA startup;
+    ZeroMemory(&startup, sizeof startup);
+    GetStartupInfoA(&startup.StartupInfo);
     PROCESS_INFORMATION info;
-    GetStartupInfoA(&startup);
 
-    if (!CreateProcessA(path, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info))
+    BOOL inherit = FALSE;
+    DWORD flags = 0;
+    LPPROC_THREAD_ATTRIBUTE_LIST list = NULL;
+    int handles = collectStandardHandles(startup.StartupInfo);
+    if (handles > 0)
+        list = limitInheritance(handles);
+    if (list != NULL) {
+        startup.StartupInfo.cb = sizeof startup;
+        startup.lpAttributeList = list;
+        inherit = TRUE;
+        flags = EXTENDED_STARTUPINFO_PRESENT;
+    }
+    BOOL created = CreateProcessA(path, commandLine, NULL, NULL, inherit, flags, NULL, NULL,
+                                  &startup.StartupInfo, &info);
+    if (list != NULL)
+        DeleteProcThreadAttributeList(list);
+    if (!created)
         return LAUNCH_NOT_STARTED;
 
     int result = LAUNCH_DONE;

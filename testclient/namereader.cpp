@@ -10,12 +10,12 @@ void readServerName(char* name, int capacity)
     while (c >= 0 && isWhiteSpace(c))
         c = inputByte();
     int length = 0;
-    while (c >= 0 && !isWhiteSpace(c)) {
-        if (length < capacity - 1)
-            name[length++] = (char)c;
+    while (c >= 0 && !isWhiteSpace(c) && length < capacity - 1) {
+        name[length++] = (char)c;
         c = inputByte();
     }
     name[length] = '\0';
-    while (c >= 0 && c != '\n')
-        c = inputByte();
+    // The rest of the line goes, with the rest of a word too long to keep.
+    if (c >= 0 && c != '\n')
+        skipRestOfLine();
 }

@@ -188,17 +188,17 @@ TEST(BadInput, ReplyFileThatIsAFolderEndsTheChain)
 // to its bound.
 TEST(BadInput, ReadOnlyReplyFileStopsThe325ChainAtItsBound)
 {
-    const char* readOnly = unwritableFile();
-    if (readOnly == nullptr)
-        GTEST_SKIP() << "no readable file here that root cannot write";
     TestNetwork net;
     std::string replyFile = net.netDir() + "Return.txt";
-    ASSERT_EQ(unlink(replyFile.c_str()), 0);
-    ASSERT_EQ(symlink(readOnly, replyFile.c_str()), 0);
+    net.writeFile(replyFile, "x\n");
+    if (!makeFileUnwritable(replyFile))
+        GTEST_SKIP() << "no file here that root cannot write";
     EXPECT_EQ(browseThenAnswer(net, browsers()[1], "x\n"), ">Reply chain stopped after 1000 requests\n");
 }
 
-TEST(BadInput, SettingOrKeyFileThatIsAFolder)
+// A setting or key file that is no regular file counts as missing, and
+// opening it never waits: a FIFO in its place would block every program.
+TEST(BadInput, SettingOrKeyFileThatIsAFolderOrAFifo)
 {
     struct Case {
         const char* program;
@@ -214,22 +214,26 @@ TEST(BadInput, SettingOrKeyFileThatIsAFolder)
         {"clocker", {"KEY"}, notFound, ""},
         {"argecho", {"KEY"}, notFound + "error\n", ""},
     };
-    for (const Case& c : cases) {
-        {
+    for (bool fifo : {false, true}) {
+        auto replace = [fifo](const std::string& path) {
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            ASSERT_EQ(fifo ? mkfifo(path.c_str(), 0644) : mkdir(path.c_str(), 0755), 0);
+        };
+        for (const Case& c : cases) {
+            std::string what = std::string(c.program) + (fifo ? " (FIFO)" : " (folder)");
+            {
+                TestNetwork net;
+                replace(net.settingFile());
+                EXPECT_EQ(runWith(net, c.program, c.arguments, "\n\n\n").out, c.withoutSetting) << what;
+            }
             TestNetwork net;
-            ASSERT_EQ(unlink(net.settingFile().c_str()), 0);
-            ASSERT_EQ(mkdir(net.settingFile().c_str(), 0755), 0);
-            EXPECT_EQ(runWith(net, c.program, c.arguments, "\n\n\n").out, c.withoutSetting) << c.program;
+            replace(net.netDir() + "Key.txt");
+            std::string out = runWith(net, c.program, c.arguments, "\n\n\n").out;
+            if (c.withoutKey.empty())
+                EXPECT_EQ(out, "") << what;
+            else
+                EXPECT_EQ(out.compare(0, c.withoutKey.size(), c.withoutKey), 0) << what << ":\n" << out;
         }
-        TestNetwork net;
-        std::string keyFile = net.netDir() + "Key.txt";
-        ASSERT_EQ(unlink(keyFile.c_str()), 0);
-        ASSERT_EQ(mkdir(keyFile.c_str(), 0755), 0);
-        std::string out = runWith(net, c.program, c.arguments, "\n\n\n").out;
-        if (c.withoutKey.empty())
-            EXPECT_EQ(out, "") << c.program;
-        else
-            EXPECT_EQ(out.compare(0, c.withoutKey.size(), c.withoutKey), 0) << c.program << ":\n" << out;
     }
 }
 
@@ -339,6 +343,98 @@ TEST(BadInput, EndOfInputInTheMiddleOfALineAndInEveryWait)
     ASSERT_EQ(unlink(bare.settingFile().c_str()), 0);
     for (const char* program : {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe", "argecho"})
         EXPECT_EQ(runWith(bare, program, {"KEY"}, "").out, notFound + "error\n") << program;
+}
+
+// A line that never ends: more than 2 GiB before its line feed, from a
+// sparse file that takes no room on disk. Its kept part is all NUL bytes,
+// an empty line to every program, and the program still answers the line
+// after it.
+TEST(BadInput, LineOfMoreThanTwoGibibytes)
+{
+    const off_t endless = (off_t)2200 * 1024 * 1024;
+    auto sparseInput = [endless](const TestNetwork& net, const std::string& tail) {
+        std::string path = net.root() + "/endless";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, endless), 0);
+        EXPECT_EQ(pwrite(fd, tail.data(), tail.size(), endless), (ssize_t)tail.size());
+        close(fd);
+        return path;
+    };
+    for (const Browser& browser : browsers()) {
+        TestNetwork net;
+        RunOptions options;
+        options.inputPath = sparseInput(net, "\n/ver\n");
+        options.timeoutSeconds = 120;
+        RunResult run = net.run(programPath(browser.program), browser.arguments, options);
+        expectCleanEnd(run, browser.program);
+        EXPECT_EQ(run.out, browser.banner + ">>" + browser.version + ">") << browser.program;
+    }
+    TestNetwork net;
+    RunOptions options;
+    options.inputPath = sparseInput(net, "\nKEY\n\n");
+    options.timeoutSeconds = 120;
+    RunResult run = net.run(programPath("runprobe"), {}, options);
+    expectCleanEnd(run, "runprobe");
+    EXPECT_EQ(run.out, "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
+                       "\nRun server:\n\nOmbrel result:1\n");
+}
+
+// A link in the reply file's place is no reply: the file it points at is
+// neither run nor emptied, and the browser goes on.
+TEST(BadInput, ReplyFileThatIsALinkIsNeverTakenOrEmptied)
+{
+    for (const Browser& browser : browsers()) {
+        if (!browser.takesReplies)
+            continue;
+        TestNetwork net;
+        writeWitness(net, "planted", "planted");
+        writeWitness(net, "asked", "asked");
+        std::string outside = net.root() + "/notes.txt";
+        net.writeFile(outside, "planted\nmy notes\n");
+        std::string replyFile = net.netDir() + "Return.txt";
+        ASSERT_EQ(unlink(replyFile.c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), replyFile.c_str()), 0);
+        EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nasked\n"), ">>") << browser.program;
+        EXPECT_EQ(net.readFile(outside), "planted\nmy notes\n") << browser.program;
+        EXPECT_TRUE(net.exists(net.root() + "/ran-asked")) << browser.program;
+        EXPECT_FALSE(net.exists(net.root() + "/ran-planted")) << browser.program;
+    }
+}
+
+// A reply file that is a FIFO is no reply either, and never blocks.
+TEST(BadInput, ReplyFileThatIsAFifoIsNoReply)
+{
+    for (const Browser& browser : browsers()) {
+        if (!browser.takesReplies)
+            continue;
+        TestNetwork net;
+        writeWitness(net, "asked", "asked");
+        std::string replyFile = net.netDir() + "Return.txt";
+        ASSERT_EQ(unlink(replyFile.c_str()), 0);
+        ASSERT_EQ(mkfifo(replyFile.c_str(), 0644), 0);
+        EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nasked\n"), ">>") << browser.program;
+        EXPECT_TRUE(net.exists(net.root() + "/ran-asked")) << browser.program;
+    }
+}
+
+// SIGCHLD ignored by whoever started a client (a setting that survives
+// exec) must not turn every launch into a failed wait.
+TEST(BadInput, ClientStartedWithChildSignalIgnored)
+{
+    TestNetwork net;
+    net.writeScriptServer("go", "echo \"go $*\"\nprintf '/print replied' > '" + net.netDir() + "Return.txt'\n");
+    RunOptions options;
+    options.childSignalIgnored = true;
+    options.input = "hello\n";
+    RunResult browser = net.run(programPath("morvalo"), {"KEY"}, options);
+    expectCleanEnd(browser, "morvalo");
+    EXPECT_EQ(browser.out, browsers()[0].banner + ">go hello\n\nreplied\n>");
+
+    options.input = "go\nKEY\n\n";
+    RunResult probe = net.run(programPath("runprobe"), {}, options);
+    expectCleanEnd(probe, "runprobe");
+    EXPECT_NE(probe.out.find("\nOmbrel result:0\n"), std::string::npos) << probe.out;
 }
 
 } // namespace

@@ -244,25 +244,22 @@ TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
 }
 
 // A reply file that cannot be emptied hands out the same line at every
-// take. A file of the kernel's own that nobody may write, root included,
-// stands in for it.
+// take.
 TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
 {
-    const char* readOnly = unwritableFile();
-    if (readOnly == nullptr)
-        GTEST_SKIP() << "no readable file here that root cannot write";
     TestNetwork net;
-    std::string line = net.readFile(readOnly); // "Linux\n"
-    std::string name = line.substr(0, line.size() - 1);
+    std::string name = "Linux";
     writeRecorder(net, name);
     std::string returnFile = net.netDir() + "Return.txt";
-    ASSERT_EQ(unlink(returnFile.c_str()), 0);
-    ASSERT_EQ(symlink(readOnly, returnFile.c_str()), 0);
+    net.writeFile(returnFile, name + "\n");
+    if (!makeFileUnwritable(returnFile))
+        GTEST_SKIP() << "no file here that root cannot write";
     RunResult run = browse(net, "/foff\n" + name + "\n");
     EXPECT_EQ(run.out, banner + ">>Reply chain stopped after 1000 requests\n>");
-    std::string expected = name + "\n";
+    // The recorder sees the line still in the file at every call.
+    std::string expected = name + " (reply file not empty)\n";
     for (int i = 1; i < 1000; i++)
-        expected += name + " <\n>\n";
+        expected += name + " <\n> (reply file not empty)\n";
     EXPECT_EQ(calls(net), expected);
 }
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +60,11 @@ TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
 {
     Gateway gateway;
     gateway.net.writeScriptServer("mark", "echo ran > marked\n");
+    // Where "../mark" would lead: <net>../mark/../mark.exe is <root>/mark.exe.
+    std::string outside = gateway.net.root() + "/mark";
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    gateway.net.writeFile(outside + ".exe", "#!/bin/sh\necho ran > marked\n");
+    ASSERT_EQ(chmod((outside + ".exe").c_str(), 0755), 0);
     struct Case {
         const char* what;
         std::vector<std::string> args;

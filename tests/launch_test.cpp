@@ -4,6 +4,7 @@
 #include "console.h"
 #include "netlib.h"
 #include "network.h"
+#include "process_posix.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,27 @@ TEST(Launch, ServerGetsOnlyTheThreeStandardStreams)
     close(ends[1]);
 }
 
+// Where the kernel cannot mark a range of files close-on-exec, the
+// client marks the files the system lists as open.
+TEST(Launch, ListedFilesAreMarkedCloseOnExecButTheStandardStreams)
+{
+    TestNetwork net;
+    int file = open(net.settingFile().c_str(), O_RDONLY);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int standard[3];
+    for (int fd = 0; fd < 3; fd++)
+        standard[fd] = fcntl(fd, F_GETFD);
+    ASSERT_EQ(markListedFilesCloseOnExec(), 1);
+    for (int fd : {file, ends[0], ends[1]})
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+    for (int fd = 0; fd < 3; fd++)
+        EXPECT_EQ(fcntl(fd, F_GETFD), standard[fd]) << fd;
+    close(file);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 TEST(Launch, ClientOutputWrittenBeforeTheLaunchComesFirst)
 {
     TestNetwork net;
@@ -345,7 +367,8 @@ TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
     // No child of this process is left, ended or running.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    for (int tries = 0; tries < 500 && !net.exists(marker); tries++)
+    // The program runs on by itself: wait for its line, not just its file.
+    for (int tries = 0; tries < 500 && !(net.exists(marker) && net.readFile(marker) == "ran\n"); tries++)
         usleep(10000);
     EXPECT_EQ(net.readFile(marker), "ran\n");
 

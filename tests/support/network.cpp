@@ -40,15 +40,16 @@ void writeTextFile(const std::string& path, const std::string& content)
     file << content;
 }
 
-const char* unwritableFile()
+bool makeFileUnwritable(const std::string& path)
 {
-    const char* candidate = "/proc/sys/kernel/ostype";
-    int probe = open(candidate, O_WRONLY);
-    if (probe >= 0) {
-        close(probe);
-        return nullptr;
-    }
-    return access(candidate, R_OK) == 0 ? candidate : nullptr;
+    std::string command = "chattr +i '" + path + "' 2>/dev/null";
+    if (system(command.c_str()) != 0)
+        return false;
+    int probe = open(path.c_str(), O_WRONLY);
+    if (probe < 0)
+        return true;
+    close(probe);
+    return false;
 }
 
 std::string readTextFile(const std::string& path)
@@ -71,7 +72,8 @@ void makeDir(const std::string& path)
 
 void removeTree(const std::string& path)
 {
-    std::string command = "chmod -R u+rwx '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
+    std::string command = "chattr -R -i '" + path + "' 2>/dev/null; chmod -R u+rwx '" + path
+        + "' 2>/dev/null; rm -rf '" + path + "'";
     if (system(command.c_str()) != 0) {
         // best effort: a left-over temporary folder fails no test
     }
@@ -165,7 +167,9 @@ RunResult TestNetwork::run(const std::string& program, const std::vector<std::st
 
     int inputFd = -1;
     int inPipe[2] = {-1, -1};
-    if (options.inputFromFile) {
+    if (!options.inputPath.empty()) {
+        inputFd = open(options.inputPath.c_str(), O_RDONLY);
+    } else if (options.inputFromFile) {
         std::string inputPath = root_ + "/stdin.txt";
         writeTextFile(inputPath, options.input);
         inputFd = open(inputPath.c_str(), O_RDONLY);
@@ -179,7 +183,7 @@ RunResult TestNetwork::run(const std::string& program, const std::vector<std::st
 
     pid_t child = fork();
     if (child == 0) {
-        dup2(options.inputFromFile ? inputFd : inPipe[0], 0);
+        dup2(inputFd >= 0 ? inputFd : inPipe[0], 0);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd = 3; fd < 256; fd++)
@@ -187,6 +191,7 @@ RunResult TestNetwork::run(const std::string& program, const std::vector<std::st
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGCHLD, options.childSignalIgnored ? SIG_IGN : SIG_DFL);
         execve(argv[0], argv.data(), options.customEnvironment ? envp.data() : environ);
         _exit(127);
     }

@@ -18,6 +18,8 @@ struct RunResult {
 struct RunOptions {
     std::string input;              // standard input
     bool inputFromFile = false;     // a regular file instead of a pipe
+    std::string inputPath;          // this file as standard input instead
+    bool childSignalIgnored = false; // start the program with SIGCHLD ignored
     bool customEnvironment = false; // use environment instead of ours
     std::vector<std::string> environment;
     int timeoutSeconds = 30;
@@ -66,10 +68,11 @@ private:
 };
 
 void writeTextFile(const std::string& path, const std::string& content);
-// A readable file of the kernel's own that nobody, root included, may
-// write (it stands in for a reply file that cannot be emptied); null when
-// this machine has none.
-const char* unwritableFile();
+// Makes the regular file at path one that nobody, root included, may
+// write (the file system's immutable flag; it stands in for a reply file
+// that cannot be emptied); false where the file system or the rights do
+// not allow it. A test network clears the flag again when it is removed.
+bool makeFileUnwritable(const std::string& path);
 std::string readTextFile(const std::string& path);
 
 #endif

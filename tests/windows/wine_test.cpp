@@ -273,17 +273,10 @@ const std::string& end326 = closing326;
 const std::string& notFound = settingNotFound;
 const std::string& noInformation = settingEmpty;
 
-bool haveGateway()
-{
-    return access(programPath("morvalo-go").c_str(), X_OK) == 0
-        && access(windowsProgram("morvalo-go").c_str(), R_OK) == 0;
-}
-
 TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
 {
-    std::vector<std::string> names = {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe", "clocker", "argecho"};
-    if (haveGateway())
-        names.push_back("morvalo-go");
+    std::vector<std::string> names = {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe",
+                                      "clocker", "argecho", "morvalo-go"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string image = readTextFile(windowsProgram(name));
@@ -355,8 +348,6 @@ TEST(Windows, RequestsStartClockerAndArgechoThroughTheProcessApi)
 
 TEST(Windows, RequestsThroughTheGateway)
 {
-    if (!haveGateway())
-        GTEST_SKIP() << "no gateway server in this tree";
     Case c = {"gateway", "morvalo", {"KEY"}, "argecho KEY \"a b\"  c\\\"d\n\n/end\n", {"go", "argecho"}};
     SCOPED_TRACE(c.what);
     Transcripts t = runBoth(c);
