@@ -151,7 +151,9 @@ windows_tests() {
     -DBUILD_TESTING=OFF "$strict" &&
     sh tests/run_windows.sh build build-windows
   local status=$?
-  detail=$(grep -E '^\[  (PASSED|FAILED)  \]' "$logs/windows.log" | tr '\n' ' ')
+  # Google Test's closing lines: "[  PASSED  ] 11 tests." and, when any
+  # failed, "[  FAILED  ] 1 test, listed below:".
+  detail=$(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ tests?[.,]' "$logs/windows.log" | tr '\n' ' ')
   detail=${detail% }
   [ -n "$detail" ] || detail="no test ran"
   return $status
@@ -173,12 +175,12 @@ sanitizer_tests() {
   }
   local ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
   # Leak checks need the process tracing that some sandboxes forbid.
-  local probe_dir
+  local probe=$PWD/build-asan/bin/clocker probe_dir leaks=""
   probe_dir=$(mktemp -d)
-  if ! (cd "$probe_dir" && ASAN_OPTIONS=$ASAN_OPTIONS "$PWD/build-asan/bin/clocker" \
-        </dev/null >/dev/null 2>&1); then
+  if ! (cd "$probe_dir" && ASAN_OPTIONS=$ASAN_OPTIONS "$probe" </dev/null >/dev/null 2>&1); then
     echo "Leak checks do not work here: running without them."
     ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
+    leaks=" (without leak checks: process tracing is not allowed here)"
   fi
   rm -rf "$probe_dir"
   # Exported for this stage's tests only.
@@ -193,7 +195,7 @@ sanitizer_tests() {
     >"$logs/sanitizer-installed.log" 2>&1
   local installed_status=$?
   cat "$logs/sanitizer-installed.log"
-  detail="$counts; installed bad-input: $(ctest_counts "$logs/sanitizer-installed.log")"
+  detail="$counts; installed bad-input: $(ctest_counts "$logs/sanitizer-installed.log")$leaks"
   [ $all_status -eq 0 ] && [ $installed_status -eq 0 ]
 }
 
