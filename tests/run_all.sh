@@ -153,8 +153,11 @@ windows_tests() {
   local status=$?
   # Google Test's closing lines: "[  PASSED  ] 11 tests." and, when any
   # failed, "[  FAILED  ] 1 test, listed below:".
-  detail=$(grep -E '^\[  (PASSED|FAILED)  \] [0-9]+ tests?[.,]' "$logs/windows.log" | tr '\n' ' ')
-  detail=${detail% }
+  local passed failed
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$logs/windows.log" | tail -n 1)
+  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$logs/windows.log" |
+    tail -n 1)
+  [ -z "$passed$failed" ] || detail="${passed:-0} tests passed, ${failed:-0} failed"
   [ -n "$detail" ] || detail="no test ran"
   return $status
 }
