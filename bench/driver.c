@@ -12,11 +12,14 @@
    per-round ratios, so a change of load during the run hits both sides of
    a ratio alike. Peak memory is taken in separate untimed runs.
 
-   usage: driver ROOT BIN HELPERS ROUNDS RUNS REQUESTS CHAIN_SHORT
+   usage: driver ROOT BIN HELPERS ROUNDS RUNS REQUESTS CHAIN_SHORT [--smoke]
    ROOT holds work/ (the working folder with C:/NetworkSetting.txt), net/
    (the network directory) and in/ (the prepared inputs), as run.sh lays
    them out. It never fails on a figure: it prints what it measured, and
-   ends with status 1 only when a program did not run to a clean end. */
+   ends with status 1 only when a program did not run to a clean end.
+   With --smoke (a run too short for its figures to mean anything) it
+   prints the figures without any verdict: no "met" column, no judgement
+   of the reply chain's memory. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -260,13 +263,24 @@ static void printLoad(const char* when)
         printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
+/* Whether the figures are judged against their targets: not in a smoke
+   run, whose few rounds make any verdict noise. */
+static int judging = 1;
+
 static void printHeader(const char* title, const char* unit)
 {
     printf("\n%s\n", title);
-    printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %-8s %8s\n", "", "wall", "", "", "CPU", "",
-           "", "", "met", "");
-    printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %-8s %8s\n", "run", unit, "ratio", "best",
-           unit, "ratio", "best", "target", "wall/CPU", "peak RSS");
+    if (judging) {
+        printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %-8s %8s\n", "", "wall", "", "", "CPU",
+               "", "", "", "met", "");
+        printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %-8s %8s\n", "run", unit, "ratio",
+               "best", unit, "ratio", "best", "target", "wall/CPU", "peak RSS");
+    } else {
+        printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %8s\n", "", "wall", "", "", "CPU", "",
+               "", "", "");
+        printf("  %-38s %10s %6s %5s %10s %6s %5s  %-12s %8s\n", "run", unit, "ratio", "best",
+               unit, "ratio", "best", "target", "peak RSS");
+    }
 }
 
 static int failedRows;
@@ -287,8 +301,10 @@ static void printTail(const struct Row* row)
 
 static void printBase(const struct Row* row, double scale)
 {
-    printf("  %-38s %10.3f %6s %5s %10.3f %6s %5s  %-12s %-8s", row->label,
-           median(row->wall) * scale, "1", "1", median(row->cpu) * scale, "1", "1", "", "");
+    printf("  %-38s %10.3f %6s %5s %10.3f %6s %5s  %-12s", row->label, median(row->wall) * scale,
+           "1", "1", median(row->cpu) * scale, "1", "1", "");
+    if (judging)
+        printf(" %-8s", "");
     printTail(row);
 }
 
@@ -308,9 +324,11 @@ static void printCompared(const struct Row* row, const struct Row* base, double 
         snprintf(met, sizeof met, "%s/%s", wallRatio <= limit && peakMet ? "yes" : "NO",
                  cpuRatio <= limit && peakMet ? "yes" : "NO");
     }
-    printf("  %-38s %10.3f %6.3f %5.2f %10.3f %6.3f %5.2f  %-12s %-8s", row->label,
+    printf("  %-38s %10.3f %6.3f %5.2f %10.3f %6.3f %5.2f  %-12s", row->label,
            median(row->wall) * scale, wallRatio, best(row->wall) / best(base->wall),
-           median(row->cpu) * scale, cpuRatio, best(row->cpu) / best(base->cpu), target, met);
+           median(row->cpu) * scale, cpuRatio, best(row->cpu) / best(base->cpu), target);
+    if (judging)
+        printf(" %-8s", met);
     printTail(row);
 }
 
@@ -331,7 +349,8 @@ static struct Row makeRow(const char* label, const char* input, char* program, c
 int main(int argc, char** argv)
 {
     if (argc < 8) {
-        fprintf(stderr, "usage: driver ROOT BIN HELPERS ROUNDS RUNS REQUESTS CHAIN_SHORT\n");
+        fprintf(stderr,
+                "usage: driver ROOT BIN HELPERS ROUNDS RUNS REQUESTS CHAIN_SHORT [--smoke]\n");
         return 2;
     }
     const char* root = argv[1];
@@ -341,6 +360,7 @@ int main(int argc, char** argv)
     int runs = atoi(argv[5]);
     char* requests = argv[6];
     long chainShort = atol(argv[7]);
+    judging = !(argc > 8 && strcmp(argv[8], "--smoke") == 0);
     if (rounds < 1 || rounds > MAX_ROUNDS || runs < 1 || chainShort < 1) {
         fprintf(stderr, "rounds must be 1 to %d, runs and the short chain at least 1\n",
                 MAX_ROUNDS);
@@ -358,6 +378,8 @@ int main(int argc, char** argv)
 
     printLoad("at start");
     printf("rounds: %d; runs per round for whole programs: %d\n", rounds, runs);
+    if (!judging)
+        printf("smoke run: the figures are rough and are not judged against their targets\n");
     printf("a round's figure is the median of its runs; times are medians over the rounds,\n"
            "a ratio is the median of the per-round ratios, best is the ratio of the best rounds;\n"
            "CPU is user + system time of the process and all it waited for; peak RSS is the\n"
@@ -429,10 +451,13 @@ int main(int argc, char** argv)
                 "us/step");
     printBase(&chains[0], 1e6);
     printCompared(&chains[1], &chains[0], 1e6, 1.10, "linear", 0);
-    if (chains[0].peakKiB > 0 && chains[1].peakKiB > 0)
-        printf("  memory: %ld KiB after %ld steps, %ld KiB after 1000 steps (%s)\n",
-               chains[0].peakKiB, chainShort, chains[1].peakKiB,
-               chains[1].peakKiB <= chains[0].peakKiB + 64 ? "flat" : "GROWS");
+    if (chains[0].peakKiB > 0 && chains[1].peakKiB > 0) {
+        printf("  memory: %ld KiB after %ld steps, %ld KiB after 1000 steps", chains[0].peakKiB,
+               chainShort, chains[1].peakKiB);
+        if (judging)
+            printf(" (%s)", chains[1].peakKiB <= chains[0].peakKiB + 64 ? "flat" : "GROWS");
+        printf("\n");
+    }
 
     printLoad("at end");
     if (failedRows > 0) {

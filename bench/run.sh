@@ -16,9 +16,10 @@ source_dir=$PWD
 build=${BENCH_BUILD:-$source_dir/build-bench}
 case $build in /*) ;; *) build=$source_dir/$build ;; esac
 
-rounds=15 runs=200 requests=1000 chain_short=250
+rounds=15 runs=200 requests=1000 chain_short=250 smoke=()
 if [ "${1:-}" = "--quick" ]; then
-  rounds=1 runs=20 requests=100 chain_short=50
+  # Too short for a verdict: the figures are printed without one.
+  rounds=1 runs=20 requests=100 chain_short=50 smoke=(--smoke)
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -75,4 +76,5 @@ fi
 
 echo "network directory on: $(df -T "$root" | awk 'NR == 2 { print $2 }') ($tmp)"
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
-"$helpers/driver" "$root" "$build/bin" "$helpers" "$rounds" "$runs" "$requests" "$chain_short"
+"$helpers/driver" "$root" "$build/bin" "$helpers" "$rounds" "$runs" "$requests" "$chain_short" \
+  "${smoke[@]}"

@@ -1,9 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The Debian package: made by CPack from the build, unpacked into a
-# temporary root, and every program run from there on a network that the
-# packaged layout tool lays out.
+# The Debian package: made by CPack from the build, checked by lintian
+# (no error and no warning may be left; the one override it carries says
+# why), every manual page in it checked by mandoc and groff, then unpacked
+# into a temporary root, and every program run from there on a network that
+# the packaged layout tool lays out.
 # usage: package_check.sh BUILD_DIR CPACK
+# Exit status 77 (a skipped test for CTest) when every check passed but
+# lintian was not there to run.
 set -eu
 build=$1
 cpack=$2
@@ -26,14 +30,39 @@ deb=$(ls "$tmp"/package/*.deb)
 dpkg-deb -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin
 
+lintian_missing=no
+if command -v lintian >/dev/null 2>&1; then
+    # lintian warns on stderr when it runs as root; that is no finding.
+    lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>/dev/null || true
+    check "lintian: no errors or warnings" "" "$(grep -E '^[EW]: ' "$tmp/lintian.log" || true)"
+else
+    lintian_missing=yes
+fi
+
+# A native package's changelog names the package's own version first.
+version=$(dpkg-deb -f "$deb" Version)
+check "changelog names version $version first" "morvalo ($version)" \
+    "$(gzip -dc "$tmp/root/usr/share/doc/morvalo/changelog.gz" | sed -n '1s/).*/)/p')"
+
 for program in morvalo morvalo-3.25E morvalo-2.00E runprobe clocker argecho morvalo-go morvalo-netsetup; do
     [ -x "$bin/$program" ] || check "$program is installed" yes no
-    page=$tmp/root/usr/share/man/man1/$program.1
-    if [ ! -f "$page" ]; then
-        check "manual page of $program" yes no
-    elif command -v groff >/dev/null 2>&1; then
-        check "manual page of $program renders without warnings" "" \
-            "$(groff -man -Tutf8 -ww "$page" 2>&1 >/dev/null)"
+    [ -f "$tmp/root/usr/share/man/man1/$program.1.gz" ] || check "manual page of $program" yes no
+done
+
+# Every manual page of every section, whichever part of the tree installs it.
+pages=$(find "$tmp/root/usr/share/man" -type f | sort)
+for page in $pages; do
+    name=${page#"$tmp/root/"}
+    case $page in
+    *.gz) ;;
+    *) check "$name is compressed" yes no; continue ;;
+    esac
+    if command -v mandoc >/dev/null 2>&1; then
+        check "$name: mandoc -Tlint finds nothing" "" "$(mandoc -Tlint "$page" 2>&1 | sed "s|$tmp/root/||")"
+    fi
+    if command -v groff >/dev/null 2>&1; then
+        check "$name renders without warnings" "" \
+            "$(gzip -dc "$page" | groff -man -Tutf8 -ww 2>&1 >/dev/null)"
     fi
 done
 
@@ -64,3 +93,8 @@ if [ "$failures" -ne 0 ]; then
     exit 1
 fi
 echo "package $(basename "$deb"): every program runs from it"
+if [ "$lintian_missing" = yes ]; then
+    echo "lintian SKIPPED: it is not installed (Debian package lintian)"
+    exit 77
+fi
+echo "lintian: no errors or warnings"
