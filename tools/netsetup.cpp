@@ -220,7 +220,7 @@ int create(int argc, char** argv)
         return status;
     char keyFile[TOOL_PATH_CAPACITY];
     if (!joinPath(keyFile, netGiven, "/Key.txt"))
-        return fail("the network folder's path is longer than ", "4095", " characters");
+        return fail("the network folder's path is too long");
     if (nameExists(keyFile) && keyMode == KEY_REFUSE)
         return fail(keyFile, " exists: give --new-key to replace that network's key or --keep-key to keep it");
     char netSlash[TOOL_PATH_CAPACITY];
@@ -239,9 +239,9 @@ int create(int argc, char** argv)
         return failAndUndo("cannot make ", netGiven);
     if (holdsLineBreak(net))
         return failAndUndo("the network folder's path holds a line break");
-    if (textLength(net) > NETWORK_PATH_MAX) {
+    if (textLength(net) > NETWORK_PATH_FITTING_MAX) {
         char limit[8];
-        textFromNumber(limit, sizeof limit, NETWORK_PATH_MAX);
+        textFromNumber(limit, sizeof limit, NETWORK_PATH_FITTING_MAX);
         return failAndUndo("the network folder's path is longer than ", limit, " characters");
     }
     char settingFolder[TOOL_PATH_CAPACITY];
