@@ -30,7 +30,9 @@ check() { # what, expected, actual
     exit 1
 }
 zip=$(ls "$tmp"/package/*.zip)
-unzip -q "$zip" -d "$tmp/unpacked"
+# CMake unpacks a ZIP itself; no unzip program is needed.
+mkdir "$tmp/unpacked"
+(cd "$tmp/unpacked" && cmake -E tar xf "$zip")
 top=$(ls -d "$tmp"/unpacked/*/)
 bin=${top}bin
 
