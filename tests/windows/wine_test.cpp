@@ -526,6 +526,12 @@ TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
     RunResult version = setup({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.compare(0, 17, "morvalo-netsetup "), 0) << version.out;
+    // The Windows usage says where the setting file goes, within 80 columns.
+    RunResult help = setup({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("writes C:/NetworkSetting.txt"), std::string::npos) << help.out;
+    for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
 
     RunResult made = setup({"create", netGiven, workGiven});
     ASSERT_EQ(made.status, 0) << made.err;
