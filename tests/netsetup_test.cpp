@@ -137,6 +137,14 @@ TEST(NetSetup, KeepsAKeyUnlessToldAndShowsItOnlyWhenAsked)
     RunResult shown = place.create({"--keep-key", "--show-key"});
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.out.find("access key: " + place.key() + "\n"), std::string::npos) << shown.out;
+
+    // A key of one's own is kept and shown whole, whatever its length.
+    const std::string own(40, 'k');
+    writeTextFile(place.net + "Key.txt", own);
+    RunResult ownShown = place.create({"--keep-key", "--show-key"});
+    EXPECT_EQ(ownShown.status, 0);
+    EXPECT_EQ(place.key(), own);
+    EXPECT_NE(ownShown.out.find("access key: " + own + "\n"), std::string::npos) << ownShown.out;
 }
 
 TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
@@ -245,6 +253,23 @@ TEST(NetSetup, WritesNoFileThroughAPlantedLink)
     EXPECT_EQ(place.create({"--keep-key"}).status, 0);
     EXPECT_EQ(readTextFile(outside), "kept\n");
     EXPECT_EQ(readTextFile(setting), place.net);
+
+    // A server folder that is a link would carry the copy outside: refused.
+    std::string elsewhere = place.root() + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    writeProgram(place.root() + "/mine.sh", "#!/bin/sh\n");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (place.net + "mine").c_str()), 0);
+    RunResult added = place.setup({"add", "--replace", "my net", "mine", "mine.sh"});
+    EXPECT_EQ(added.status, 1);
+    EXPECT_NE(added.err, "");
+    ASSERT_EQ(unlink((place.net + "clocker/clocker.exe").c_str()), 0);
+    ASSERT_EQ(rmdir((place.net + "clocker").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (place.net + "clocker").c_str()), 0);
+    RunResult renewed = place.create({"--new-key"});
+    EXPECT_EQ(renewed.status, 1);
+    EXPECT_NE(renewed.err, "");
+    EXPECT_FALSE(place.scratch.exists(elsewhere + "/mine.exe"));
+    EXPECT_FALSE(place.scratch.exists(elsewhere + "/clocker.exe"));
 }
 
 TEST(NetSetup, KeyIsTheOwnersOnlyWhateverTheFileMask)

@@ -133,6 +133,8 @@ int serverPath(char* path, const char* net, const char* name)
     return joinPath(path, net, name, "/", name) && textAppend(path, TOOL_PATH_CAPACITY, ".exe");
 }
 
+const char folderRefusal[] = " is no folder of the network's own (a link?)";
+
 // A server folder that is there must be a folder of the network itself:
 // a link there would carry the server somewhere else.
 int serverFolderUsable(const char* net, const char* name)
@@ -159,14 +161,54 @@ int placeServer(const char* net, const char* name, const char* program)
 
 enum KeyMode { KEY_REFUSE, KEY_NEW, KEY_KEEP };
 
+// One create run: what its command line asks, and what it has found and
+// made so far.
+KeyMode keyMode = KEY_REFUSE;
+int showKey = 0;
+const char* netGiven = "";
+const char* workGiven = "";
+char shippedPaths[3][TOOL_PATH_CAPACITY];
+int keepKey = 0;
+char freshKey[KEY_LENGTH + 1];
+char netPath[TOOL_PATH_CAPACITY];       // absolute, with its trailing separator
+char settingFile[TOOL_PATH_CAPACITY];
+
+const char lineBreakRefusal[] = "the network folder's path holds a line break or a Ctrl-Z,"
+                                " which the setting file cannot carry";
+
+int readCreateOptions(int argc, char** argv)
+{
+    int at = 0;
+    for (; at < argc && argv[at][0] == '-'; at++) {
+        if (textEqual(argv[at], "--new-key"))
+            keyMode = KEY_NEW;
+        else if (textEqual(argv[at], "--keep-key"))
+            keyMode = KEY_KEEP;
+        else if (textEqual(argv[at], "--show-key"))
+            showKey = 1;
+        else if (textEqual(argv[at], "--")) {
+            at++;
+            break;
+        } else
+            return misuse("create: unknown option ", argv[at]);
+    }
+    if (argc - at != 2)
+        return misuse("create needs NETDIR and WORKDIR");
+    netGiven = argv[at];
+    workGiven = argv[at + 1];
+    if (netGiven[0] == '\0' || workGiven[0] == '\0')
+        return misuse("create: empty folder name");
+    return STATUS_DONE;
+}
+
 // The shipped programs, each beside this tool.
-int findShippedPrograms(char programs[][TOOL_PATH_CAPACITY])
+int findShippedPrograms()
 {
     char own[TOOL_PATH_CAPACITY];
     if (!findOwnFolder(own, sizeof own))
         return fail("cannot find the folder this tool is in");
     for (int i = 0; i < shippedCount; i++) {
-        if (!joinPath(programs[i], own, shippedPrograms[i], programSuffix) || !isProgramFile(programs[i])) {
+        if (!joinPath(shippedPaths[i], own, shippedPrograms[i], programSuffix) || !isProgramFile(shippedPaths[i])) {
             int length = textLength(own);
             if (length > 1)
                 own[length - 1] = '\0'; // named without its trailing separator
@@ -186,66 +228,42 @@ int holdsKey(const char* keyFile)
     return readFirstLine(keyFile, first, 1) > 0;
 }
 
-int create(int argc, char** argv)
+// Everything that can be checked before the file system is touched.
+int checkBeforeCreate()
 {
-    KeyMode keyMode = KEY_REFUSE;
-    int showKey = 0;
-    int at = 0;
-    for (; at < argc && argv[at][0] == '-'; at++) {
-        if (textEqual(argv[at], "--new-key"))
-            keyMode = KEY_NEW;
-        else if (textEqual(argv[at], "--keep-key"))
-            keyMode = KEY_KEEP;
-        else if (textEqual(argv[at], "--show-key"))
-            showKey = 1;
-        else if (textEqual(argv[at], "--")) {
-            at++;
-            break;
-        } else
-            return misuse("create: unknown option ", argv[at]);
-    }
-    if (argc - at != 2)
-        return misuse("create needs NETDIR and WORKDIR");
-    const char* netGiven = argv[at];
-    const char* workGiven = argv[at + 1];
-    if (netGiven[0] == '\0' || workGiven[0] == '\0')
-        return misuse("create: empty folder name");
-
-    // Everything that can be checked before the file system is touched.
     if (holdsLineBreak(netGiven))
-        return fail("the network folder's path holds a line break");
-    static char programs[3][TOOL_PATH_CAPACITY];
-    int status = findShippedPrograms(programs);
+        return fail(lineBreakRefusal);
+    int status = findShippedPrograms();
     if (status != STATUS_DONE)
         return status;
     char keyFile[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, netGiven, "/Key.txt"))
+    char netSlash[TOOL_PATH_CAPACITY];
+    if (!joinPath(keyFile, netGiven, "/Key.txt") || !joinPath(netSlash, netGiven, "/"))
         return fail("the network folder's path is too long");
     if (nameExists(keyFile) && keyMode == KEY_REFUSE)
         return fail(keyFile, " exists: give --new-key to replace that network's key or --keep-key to keep it");
-    char netSlash[TOOL_PATH_CAPACITY];
-    joinPath(netSlash, netGiven, "/");
     for (int i = 0; i < shippedCount; i++)
         if (!serverFolderUsable(netSlash, shippedNames[i]))
-            return fail(netSlash, shippedNames[i], " is no folder of the network");
-    int keepKey = keyMode == KEY_KEEP && holdsKey(keyFile);
-    char key[KEY_LENGTH + 1] = "";
-    if (!keepKey && !makeFreshKey(key, sizeof key))
+            return fail(netSlash, shippedNames[i], folderRefusal);
+    keepKey = keyMode == KEY_KEEP && holdsKey(keyFile);
+    if (!keepKey && !makeFreshKey(freshKey, sizeof freshKey))
         return fail("cannot read the system's random source for a key");
+    return STATUS_DONE;
+}
 
-    // The folders: made where missing, and taken back if the run fails.
-    char net[TOOL_PATH_CAPACITY];
-    if (!makeFolders(netGiven) || !fullFolderPath(netGiven, net, sizeof net))
+// The network folder and the setting file's folder, made where missing;
+// the network path is checked once it is known in full.
+int makeCreateFolders()
+{
+    if (!makeFolders(netGiven) || !fullFolderPath(netGiven, netPath, sizeof netPath))
         return failAndUndo("cannot make ", netGiven);
-    if (holdsLineBreak(net))
-        return failAndUndo("the network folder's path holds a line break");
-    if (textLength(net) > NETWORK_PATH_FITTING_MAX) {
+    if (holdsLineBreak(netPath))
+        return failAndUndo(lineBreakRefusal);
+    if (textLength(netPath) > NETWORK_PATH_FITTING_MAX) {
         char limit[8];
         textFromNumber(limit, sizeof limit, NETWORK_PATH_FITTING_MAX);
         return failAndUndo("the network folder's path is longer than ", limit, " characters");
     }
-    char settingFolder[TOOL_PATH_CAPACITY];
-    char settingFile[TOOL_PATH_CAPACITY];
     char work[TOOL_PATH_CAPACITY];
     if (settingFileIsFixed) {
         // The setting file is one file of the machine, whatever the
@@ -253,48 +271,93 @@ int create(int argc, char** argv)
         if (!makeFolders(workGiven) || !fullFolderPath(workGiven, work, sizeof work))
             return failAndUndo("cannot make ", workGiven);
         textCopy(settingFile, sizeof settingFile, settingFileName);
-    } else {
-        if (!joinPath(settingFolder, workGiven, "/C:") || !makeFolders(settingFolder)
-            || !fullFolderPath(workGiven, work, sizeof work))
-            return failAndUndo("cannot make ", workGiven, "/C:");
-        if (!joinPath(settingFile, work, settingFileName))
-            return failAndUndo("cannot write ", work, settingFileName);
+        return STATUS_DONE;
     }
-
-    // The files, each placed afresh.
-    char file[TOOL_PATH_CAPACITY];
-    if (!keepKey && (!joinPath(file, net, "Key.txt") || !placeFile(file, FILE_PRIVATE, key, nullptr)))
-        return failAndUndo("cannot write ", net, "Key.txt");
-    if (!joinPath(file, net, "Return.txt") || !placeFile(file, FILE_PLAIN, "", nullptr))
-        return failAndUndo("cannot write ", net, "Return.txt");
-    for (int i = 0; i < shippedCount; i++)
-        if (placeServer(net, shippedNames[i], programs[i]) != STATUS_DONE) {
-            undoPlacing();
-            return STATUS_FAILED;
-        }
-    if (!placeFile(settingFile, FILE_PLAIN, net, nullptr))
-        return failAndUndo("cannot write ", settingFile);
-
-    outText("network laid out in ");
-    outText(net);
-    outText("\nsetting file ");
-    outText(settingFile);
-    outText("\n");
-    if (showKey) {
-        if (keepKey && joinPath(file, net, "Key.txt"))
-            readFirstLine(file, key, KEY_LENGTH);
-        outText("access key: ");
-        outText(key);
-        outText("\n");
-    } else {
-        outText("access key in ");
-        outText(net);
-        outText("Key.txt\n");
-    }
+    char settingFolder[TOOL_PATH_CAPACITY];
+    if (!joinPath(settingFolder, workGiven, "/C:") || !makeFolders(settingFolder)
+        || !fullFolderPath(workGiven, work, sizeof work))
+        return failAndUndo("cannot make ", workGiven, "/C:");
+    if (!joinPath(settingFile, work, settingFileName))
+        return failAndUndo("cannot write ", work, settingFileName);
     return STATUS_DONE;
 }
 
+// The key, the reply file, the servers and the setting file, each placed
+// afresh; the setting file last, so that it names a network laid out.
+int placeNetworkFiles()
+{
+    char file[TOOL_PATH_CAPACITY];
+    if (!keepKey && (!joinPath(file, netPath, "Key.txt") || !placeFile(file, FILE_PRIVATE, freshKey, nullptr)))
+        return failAndUndo("cannot write ", netPath, "Key.txt");
+    if (!joinPath(file, netPath, "Return.txt") || !placeFile(file, FILE_PLAIN, "", nullptr))
+        return failAndUndo("cannot write ", netPath, "Return.txt");
+    for (int i = 0; i < shippedCount; i++)
+        if (placeServer(netPath, shippedNames[i], shippedPaths[i]) != STATUS_DONE) {
+            undoPlacing();
+            return STATUS_FAILED;
+        }
+    if (!placeFile(settingFile, FILE_PLAIN, netPath, nullptr))
+        return failAndUndo("cannot write ", settingFile);
+    return STATUS_DONE;
+}
+
+void showLaidOut()
+{
+    outText("network laid out in ");
+    outText(netPath);
+    outText("\nsetting file ");
+    outText(settingFile);
+    outText("\n");
+    char keyFile[TOOL_PATH_CAPACITY];
+    joinPath(keyFile, netPath, "Key.txt");
+    if (!showKey) {
+        outText("access key in ");
+        outText(keyFile);
+        outText("\n");
+        return;
+    }
+    char keyLine[NETWORK_TEXT_CAPACITY];
+    if (keepKey)
+        readFirstLine(keyFile, keyLine, NETWORK_TEXT_MAX);
+    else
+        textCopy(keyLine, sizeof keyLine, freshKey);
+    outText("access key: ");
+    outText(keyLine);
+    outText("\n");
+}
+
+int create(int argc, char** argv)
+{
+    int status = readCreateOptions(argc, argv);
+    if (status == STATUS_DONE)
+        status = checkBeforeCreate();
+    if (status == STATUS_DONE)
+        status = makeCreateFolders();
+    if (status == STATUS_DONE)
+        status = placeNetworkFiles();
+    if (status == STATUS_DONE)
+        showLaidOut();
+    return status;
+}
+
 // --- add ---
+
+// The name and the program of a server to add.
+int checkServerToAdd(const char* name, const char* program)
+{
+    if (!canNameServer(name))
+        return fail("'", name, "' cannot name a server: use one word without / or \\");
+    if (textLength(name) > SERVER_NAME_MAX) {
+        char limit[8];
+        textFromNumber(limit, sizeof limit, SERVER_NAME_MAX);
+        return fail("a server name has at most ", limit, " characters");
+    }
+    if (!isRegularFile(program))
+        return fail(program, " is no file");
+    if (!isProgramFile(program))
+        return fail(program, " is not an executable program");
+    return STATUS_DONE;
+}
 
 int add(int argc, char** argv)
 {
@@ -318,22 +381,14 @@ int add(int argc, char** argv)
     char keyFile[TOOL_PATH_CAPACITY];
     if (!joinPath(keyFile, netGiven, "/Key.txt") || !isRegularFile(keyFile))
         return fail(netGiven, " is no network (it has no Key.txt); lay one out with 'morvalo-netsetup create'");
-    if (!canNameServer(name))
-        return fail("'", name, "' cannot name a server: use one word without / or \\");
-    if (textLength(name) > SERVER_NAME_MAX) {
-        char limit[8];
-        textFromNumber(limit, sizeof limit, SERVER_NAME_MAX);
-        return fail("a server name has at most ", limit, " characters");
-    }
-    if (!isRegularFile(program))
-        return fail(program, " is no file");
-    if (!isProgramFile(program))
-        return fail(program, " is not an executable program");
+    int status = checkServerToAdd(name, program);
+    if (status != STATUS_DONE)
+        return status;
     char net[TOOL_PATH_CAPACITY];
     if (!fullFolderPath(netGiven, net, sizeof net))
         return fail("cannot enter ", netGiven);
     if (!serverFolderUsable(net, name))
-        return fail(net, name, " is no folder of the network");
+        return fail(net, name, folderRefusal);
     char target[TOOL_PATH_CAPACITY];
     if (!serverPath(target, net, name))
         return fail("cannot copy ", program, " to ", net);
