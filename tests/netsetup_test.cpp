@@ -352,6 +352,21 @@ TEST(NetSetup, RefusedCreateLeavesNoFolderBehind)
     EXPECT_EQ(place.setup({"create", "new/net", "a file/desk"}).status, 1);
     EXPECT_TRUE(place.scratch.exists(place.root() + "/new"));
     EXPECT_FALSE(place.scratch.exists(place.root() + "/new/net"));
+
+    // A run that fails half-way, when the last server cannot be placed
+    // (a folder stands where its program goes), takes back what it made.
+    std::string half = place.root() + "/half net";
+    ASSERT_EQ(mkdir(half.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((half + "/go").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((half + "/go/go.exe").c_str(), 0755), 0);
+    RunResult failed = place.setup({"create", "half net", "half desk"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("go.exe"), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+    for (const char* left : {"/Key.txt", "/Key.txt.new", "/Return.txt", "/clocker", "/argecho"})
+        EXPECT_FALSE(place.scratch.exists(half + left)) << left;
+    EXPECT_TRUE(place.scratch.exists(half + "/go/go.exe"));
+    EXPECT_FALSE(place.scratch.exists(place.root() + "/half desk"));
 }
 
 } // namespace
