@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +49,31 @@ struct Place {
     std::string work; // where the setting file goes
 };
 
+// A program of one's own that add takes: an executable file.
+void writeProgram(const std::string& path, const std::string& content)
+{
+    writeTextFile(path, content);
+    chmod(path.c_str(), 0755);
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool isPlainFile(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int permissions(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? (int)(info.st_mode & 07777) : -1;
+}
+
 std::string withoutTimes(const std::string& text)
 {
     static const std::regex time("[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
@@ -67,7 +95,7 @@ TEST(NetSetup, LaysOutANetworkOnWhichBrowserServersAndGatewayWorkAtOnce)
     EXPECT_EQ(readTextFile(place.work + "/C:/NetworkSetting.txt"), place.net);
 
     // A server of one's own that answers through the reply file.
-    writeTextFile(place.root() + "/replier.sh",
+    writeProgram(place.root() + "/replier.sh",
                   "#!/bin/sh\nprintf '/printf replied %s' \"$2\" > \"" + place.net + "Return.txt\"\n");
     RunResult added = place.setup({"add", "my net", "replier", "replier.sh"});
     EXPECT_EQ(added.status, 0) << added.err;
@@ -109,13 +137,22 @@ TEST(NetSetup, KeepsAKeyUnlessToldAndShowsItOnlyWhenAsked)
     RunResult shown = place.create({"--keep-key", "--show-key"});
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.out.find("access key: " + place.key() + "\n"), std::string::npos) << shown.out;
+
+    // A key of one's own is kept and shown whole, whatever its length.
+    const std::string own(40, 'k');
+    writeTextFile(place.net + "Key.txt", own);
+    RunResult ownShown = place.create({"--keep-key", "--show-key"});
+    EXPECT_EQ(ownShown.status, 0);
+    EXPECT_EQ(place.key(), own);
+    EXPECT_NE(ownShown.out.find("access key: " + own + "\n"), std::string::npos) << ownShown.out;
 }
 
 TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
 {
     Place place;
     ASSERT_EQ(place.create().status, 0);
-    writeTextFile(place.root() + "/mine.sh", "#!/bin/sh\n");
+    writeProgram(place.root() + "/mine.sh", "#!/bin/sh\n");
+    writeTextFile(place.root() + "/notes.txt", "not a program\n");
     ASSERT_EQ(place.setup({"add", "my net", "mine", "mine.sh"}).status, 0);
     std::string key = place.key();
 
@@ -130,6 +167,8 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         {{"add", "my net", "x"}, 2},
         {{"add", "no net", "x", "mine.sh"}, 1},
         {{"add", "my net", "x", "missing.sh"}, 1},
+        {{"add", "my net", "x", "notes.txt"}, 1}, // not executable
+        {{"add", "my net", "x", "."}, 1},         // a folder
         {{"add", "my net", "mine", "mine.sh"}, 1}, // exists already
         {{"add", "my net", "a/b", "mine.sh"}, 1},
         {{"add", "my net", "..", "mine.sh"}, 1},
@@ -148,6 +187,186 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
     EXPECT_FALSE(place.scratch.exists(place.root() + "/no net"));
     EXPECT_FALSE(place.scratch.exists(place.net + "x"));
     EXPECT_FALSE(place.scratch.exists(place.net + std::string(64, 'n')));
+}
+
+TEST(NetSetup, TellsItsVersionAndHelpsWithinEightyColumns)
+{
+    Place place;
+    RunResult version = place.setup({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "morvalo-netsetup " NETWORK_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+
+    RunResult help = place.setup({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* word : {"create", "add", "--new-key", "--keep-key", "--show-key", "--replace", "--version"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    std::istringstream lines(help.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_EQ(line.find('\t'), std::string::npos) << line;
+    }
+    EXPECT_EQ(place.setup({"-h"}).out, help.out);
+    // Without a command the same text is the complaint.
+    RunResult bare = place.setup({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, help.out);
+}
+
+// Links planted in the network's place never carry a write outside it:
+// every file is made afresh under a new name and renamed over the link.
+TEST(NetSetup, WritesNoFileThroughAPlantedLink)
+{
+    const char* planted[] = {"Key.txt.new", "Key.txt", "Return.txt", "Return.txt.new",
+                             "clocker/clocker.exe", "go/go.exe.new"};
+    for (const char* name : planted) {
+        SCOPED_TRACE(name);
+        Place place;
+        ASSERT_EQ(place.create().status, 0);
+        std::string outside = place.root() + "/outside.txt";
+        writeTextFile(outside, "the user's own notes\n");
+        chmod(outside.c_str(), 0644);
+        std::string at = place.net + name;
+        unlink(at.c_str());
+        ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
+
+        RunResult renewed = place.create({"--new-key"});
+        EXPECT_EQ(renewed.status, 0) << renewed.err;
+        EXPECT_EQ(readTextFile(outside), "the user's own notes\n");
+        EXPECT_EQ(permissions(outside), 0644);
+        EXPECT_FALSE(isLink(at));
+        EXPECT_TRUE(isPlainFile(place.net + "Key.txt"));
+        EXPECT_EQ(permissions(place.net + "Key.txt"), 0600);
+        EXPECT_EQ(place.key().size(), 32u);
+        EXPECT_EQ(readTextFile(place.net + "Return.txt"), "");
+    }
+    // The setting file too.
+    Place place;
+    ASSERT_EQ(place.create().status, 0);
+    std::string outside = place.root() + "/outside.txt";
+    writeTextFile(outside, "kept\n");
+    std::string setting = place.work + "/C:/NetworkSetting.txt";
+    unlink(setting.c_str());
+    ASSERT_EQ(symlink(outside.c_str(), setting.c_str()), 0);
+    EXPECT_EQ(place.create({"--keep-key"}).status, 0);
+    EXPECT_EQ(readTextFile(outside), "kept\n");
+    EXPECT_EQ(readTextFile(setting), place.net);
+
+    // A server folder that is a link would carry the copy outside: refused.
+    std::string elsewhere = place.root() + "/elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    writeProgram(place.root() + "/mine.sh", "#!/bin/sh\n");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (place.net + "mine").c_str()), 0);
+    RunResult added = place.setup({"add", "--replace", "my net", "mine", "mine.sh"});
+    EXPECT_EQ(added.status, 1);
+    EXPECT_NE(added.err, "");
+    ASSERT_EQ(unlink((place.net + "clocker/clocker.exe").c_str()), 0);
+    ASSERT_EQ(rmdir((place.net + "clocker").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (place.net + "clocker").c_str()), 0);
+    RunResult renewed = place.create({"--new-key"});
+    EXPECT_EQ(renewed.status, 1);
+    EXPECT_NE(renewed.err, "");
+    EXPECT_FALSE(place.scratch.exists(elsewhere + "/mine.exe"));
+    EXPECT_FALSE(place.scratch.exists(elsewhere + "/clocker.exe"));
+}
+
+TEST(NetSetup, KeyIsTheOwnersOnlyWhateverTheFileMask)
+{
+    Place place;
+    mode_t before = umask(0);
+    RunResult made = place.create();
+    umask(before);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(permissions(place.net + "Key.txt"), 0600);
+    EXPECT_EQ(permissions(place.net + "clocker/clocker.exe"), 0755);
+}
+
+// A folder name is the name as given, a trailing line feed included;
+// a network path that the setting file cannot carry is refused.
+TEST(NetSetup, NamesAreTakenExactlyAsGiven)
+{
+    Place place;
+    ASSERT_EQ(place.create().status, 0);
+    std::string key = place.key();
+    writeTextFile(place.net + "Return.txt", "/print pending\n");
+
+    for (const char* tail : {"\n", "\r", "\x1a", "\n\n"}) {
+        std::string name = std::string("my net") + tail;
+        SCOPED_TRACE(name);
+        for (const std::vector<std::string>& options :
+             std::vector<std::vector<std::string>>{{}, {"--new-key"}, {"--keep-key"}}) {
+            std::vector<std::string> args = {"create"};
+            args.insert(args.end(), options.begin(), options.end());
+            args.push_back(name);
+            args.push_back("desk");
+            RunResult run = place.setup(args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(run.err.find("line break"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(place.scratch.exists(place.root() + "/" + name));
+        }
+    }
+    EXPECT_EQ(place.key(), key);
+    EXPECT_EQ(readTextFile(place.net + "Return.txt"), "/print pending\n");
+    EXPECT_EQ(readTextFile(place.work + "/C:/NetworkSetting.txt"), place.net);
+
+    // A working folder whose name ends in a line feed is that folder.
+    RunResult other = place.setup({"create", "other net", "desk\n"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(readTextFile(place.root() + "/desk\n/C:/NetworkSetting.txt"), place.root() + "/other net/");
+    EXPECT_EQ(readTextFile(place.work + "/C:/NetworkSetting.txt"), place.net);
+    EXPECT_EQ(place.key(), key);
+}
+
+TEST(NetSetup, RefusedCreateLeavesNoFolderBehind)
+{
+    Place place;
+    writeTextFile(place.root() + "/a file", "");
+    // New folders nested deep enough that the network path passes 245
+    // characters.
+    std::string deep = "new";
+    while (place.root().size() + deep.size() < 250)
+        deep += "/deeper";
+    struct Case {
+        std::string what, net, work;
+    } cases[] = {
+        {"network path too long", deep, "desk"},
+        {"network path too long, working folder new too", deep, "new desk/inner"},
+        {"working folder cannot be made", "new/net", "a file/desk"},
+        {"network folder cannot be made", "new/../a file/net", "desk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult run = place.setup({"create", c.net, c.work});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err, "");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(place.scratch.exists(place.root() + "/new"));
+        EXPECT_FALSE(place.scratch.exists(place.root() + "/desk"));
+        EXPECT_FALSE(place.scratch.exists(place.root() + "/new desk"));
+    }
+    // A folder that was there before stays.
+    ASSERT_EQ(mkdir((place.root() + "/new").c_str(), 0755), 0);
+    EXPECT_EQ(place.setup({"create", "new/net", "a file/desk"}).status, 1);
+    EXPECT_TRUE(place.scratch.exists(place.root() + "/new"));
+    EXPECT_FALSE(place.scratch.exists(place.root() + "/new/net"));
+
+    // A run that fails half-way, when the last server cannot be placed
+    // (a folder stands where its program goes), takes back what it made.
+    std::string half = place.root() + "/half net";
+    ASSERT_EQ(mkdir(half.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((half + "/go").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((half + "/go/go.exe").c_str(), 0755), 0);
+    RunResult failed = place.setup({"create", "half net", "half desk"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("go.exe"), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+    for (const char* left : {"/Key.txt", "/Key.txt.new", "/Return.txt", "/clocker", "/argecho"})
+        EXPECT_FALSE(place.scratch.exists(half + left)) << left;
+    EXPECT_TRUE(place.scratch.exists(half + "/go/go.exe"));
+    EXPECT_FALSE(place.scratch.exists(place.root() + "/half desk"));
 }
 
 } // namespace

@@ -71,6 +71,13 @@ done
     exit 1
 }
 key=$(cat "$tmp/net/Key.txt")
+check "the layout tool tells the package's version" "morvalo-netsetup $(dpkg-deb -f "$deb" Version)" \
+    "$("$bin/morvalo-netsetup" --version)"
+printf 'not a program\n' >"$tmp/notes.txt"
+status=0
+"$bin/morvalo-netsetup" add "$tmp/net" notes "$tmp/notes.txt" 2>/dev/null || status=$?
+check "the layout tool refuses to add a file that is not executable" "1 no" \
+    "$status $([ -e "$tmp/net/notes" ] && echo yes || echo no)"
 cd "$tmp/work"
 times='s/^[A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]\{4\}$/<time>/'
 nl='

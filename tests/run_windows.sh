@@ -3,6 +3,7 @@
 # Cross-builds the Windows programs with mingw-w64 and runs them under Wine:
 # the test program is built natively with the POSIX build and starts each
 # .exe through the Wine loader, beside the POSIX program of the same case.
+# Then the Windows release ZIP is made, unpacked and run under Wine.
 #   sh tests/run_windows.sh [posix build folder] [windows build folder]
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,3 +22,4 @@ cmake --build "$windows" -j "$jobs"
 cmake -S . -B "$posix" -DBUILD_TESTING=ON
 cmake --build "$posix" -j "$jobs" --target windows_test
 NETWORK_WINDOWS_BIN="$(cd "$windows/bin" && pwd)" "$posix/tests/windows/windows_test"
+sh tests/windows/zip_check.sh "$windows"

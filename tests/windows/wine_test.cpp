@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -276,7 +277,7 @@ const std::string& noInformation = settingEmpty;
 TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
 {
     std::vector<std::string> names = {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe",
-                                      "clocker", "argecho", "morvalo-go"};
+                                      "clocker", "argecho", "morvalo-go", "morvalo-netsetup"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string image = readTextFile(windowsProgram(name));
@@ -288,7 +289,9 @@ TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
             std::string found = it->str();
             for (char& ch : found)
                 ch = (char)tolower((unsigned char)ch);
-            EXPECT_TRUE(found == "kernel32.dll" || found == "msvcrt.dll") << found;
+            // The layout tool draws keys from the system's random source.
+            bool randomSource = name == "morvalo-netsetup" && found == "bcrypt.dll";
+            EXPECT_TRUE(found == "kernel32.dll" || found == "msvcrt.dll" || randomSource) << found;
         }
     }
 }
@@ -483,6 +486,83 @@ TEST(Windows, EarlierReleases)
     }
     expectSameTranscript({"2.00E banner", "morvalo-2.00E", {"KEY"}, "/?\n"},
                          "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n>" + help200 + ">");
+}
+
+// The layout tool under Wine: a network laid out by the Windows tool,
+// the setting file at C:/NetworkSetting.txt naming it, and the Windows
+// browser at work in it at once (a request that reaches clocker through
+// the gateway go).
+TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
+{
+    if (!haveGateway())
+        GTEST_SKIP() << "no gateway server in this tree";
+    TestNetwork scratch;
+    const std::string netGiven = "Z:" + scratch.root() + "/laid net";
+    const std::string workGiven = "Z:" + scratch.root() + "/desk";
+    const std::string netPath = replaceAll(netGiven, "/", "\\") + "\\";
+    remove(prefix->settingFile().c_str());
+    auto setup = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> line = {windowsProgram("morvalo-netsetup")};
+        line.insert(line.end(), args.begin(), args.end());
+        RunOptions options;
+        options.workDir = scratch.root();
+        options.timeoutSeconds = 60;
+        RunResult run = scratch.run(wineLoader, line, options);
+        run.out = undoTextMode(run.out);
+        run.err = undoTextMode(withoutWineNoise(run.err));
+        return run;
+    };
+
+    RunResult version = setup({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.compare(0, 17, "morvalo-netsetup "), 0) << version.out;
+    // The Windows usage says where the setting file goes, within 80 columns.
+    RunResult help = setup({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("writes C:/NetworkSetting.txt"), std::string::npos) << help.out;
+    for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+
+    RunResult made = setup({"create", netGiven, workGiven});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "network laid out in " + netPath + "\nsetting file C:/NetworkSetting.txt\n"
+                        "access key in " + netPath + "Key.txt\n");
+    EXPECT_EQ(readTextFile(prefix->settingFile()), netPath);
+    std::string key = readTextFile(scratch.root() + "/laid net/Key.txt");
+    ASSERT_EQ(key.size(), 32u);
+    for (char c : key)
+        EXPECT_TRUE(isalnum((unsigned char)c)) << key;
+    EXPECT_EQ(readTextFile(scratch.root() + "/laid net/Return.txt"), "");
+    for (const char* server : {"clocker", "argecho", "go"})
+        EXPECT_EQ(readTextFile(scratch.root() + "/laid net/" + server + "/" + server + ".exe"),
+                  readTextFile(windowsProgram(programOfServer(server)))) << server;
+
+    // A second create keeps the key unless told, as on POSIX.
+    RunResult again = setup({"create", netGiven, workGiven});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("--new-key"), std::string::npos) << again.err;
+    EXPECT_EQ(readTextFile(scratch.root() + "/laid net/Key.txt"), key);
+
+    // add takes a Windows program and refuses a file that is none.
+    writeTextFile(scratch.root() + "/notes.txt", "not a program\r\n");
+    RunResult refused = setup({"add", netGiven, "notes", "Z:" + scratch.root() + "/notes.txt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err, "");
+    EXPECT_FALSE(scratch.exists(scratch.root() + "/laid net/notes"));
+    RunResult added = setup({"add", netGiven, "echo2", windowsProgram("argecho")});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "server echo2 added as " + netPath + "echo2/echo2.exe\n");
+
+    RunOptions session;
+    session.workDir = scratch.root() + "/desk";
+    session.input = typedAtConsole("clocker " + key + "\n/foff\necho2 " + key + " \"a b\"\n\n/end\n");
+    session.timeoutSeconds = 60;
+    RunResult run = scratch.run(wineLoader, {windowsProgram("morvalo"), key}, session);
+    expectCleanEnd(run, withoutWineNoise(run.err));
+    static const std::regex clock("[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n");
+    std::string shown = std::regex_replace(undoTextMode(run.out), clock, "<time>\n");
+    EXPECT_EQ(shown, banner326 + ">\n<time>\n\n>>" + replaceAll(netPath + "echo2/echo2.exe", "/", "\\")
+                         + "\na b\n>" + end326);
 }
 
 } // namespace

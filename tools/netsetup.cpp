@@ -1,0 +1,451 @@
+// SPDX-License-Identifier: MIT
+// morvalo-netsetup: lays out a network folder, and adds servers of one's
+// own to it. The servers shipped with the system are taken from the
+// folder this tool's executable is in.
+//
+// Every run checks all it can before it touches the file system: a run
+// that is refused changes nothing, and one that fails half-way takes back
+// the folders and files it made. Names are taken exactly as given.
+#include "netsetup.h"
+
+#include "arguments.h"
+#include "console.h"
+#include "text.h"
+#include "textfile.h"
+
+#include <cstdio>
+
+namespace {
+
+const char toolName[] = "morvalo-netsetup";
+
+// Each shipped server: its name in a network and the program it is
+// installed as beside this tool.
+const char* const shippedNames[] = {"clocker", "argecho", "go"};
+const char* const shippedPrograms[] = {"clocker", "argecho", "morvalo-go"};
+const int shippedCount = 3;
+
+const char settingFileName[] = "C:/NetworkSetting.txt";
+
+// --- messages ---
+
+void errorText(const char* text)
+{
+    fputs(text, stderr);
+}
+
+// "morvalo-netsetup: " and up to four pieces of text, one line.
+void errorLine(const char* a, const char* b = "", const char* c = "", const char* d = "")
+{
+    errorText(toolName);
+    errorText(": ");
+    errorText(a);
+    errorText(b);
+    errorText(c);
+    errorText(d);
+    errorText("\n");
+    fflush(stderr);
+}
+
+int fail(const char* a, const char* b = "", const char* c = "", const char* d = "")
+{
+    errorLine(a, b, c, d);
+    return STATUS_FAILED;
+}
+
+int failAndUndo(const char* a, const char* b = "", const char* c = "", const char* d = "")
+{
+    undoPlacing();
+    return fail(a, b, c, d);
+}
+
+int misuse(const char* a, const char* b = "")
+{
+    errorLine(a, b);
+    errorText("try '");
+    errorText(toolName);
+    errorText(" --help'\n");
+    fflush(stderr);
+    return STATUS_MISUSE;
+}
+
+void writeUsage(void (*write)(const char*))
+{
+    write("usage: morvalo-netsetup create [--new-key | --keep-key] [--show-key]\n"
+          "                               NETDIR WORKDIR\n"
+          "       morvalo-netsetup add [--replace] NETDIR NAME PROGRAM\n"
+          "       morvalo-netsetup --help | --version\n"
+          "\n"
+          "create  lays out the network folder NETDIR (made if missing): a fresh\n"
+          "        random access key in Key.txt, an empty reply file Return.txt, and\n"
+          "        the servers clocker, argecho and go as NAME/NAME.exe, taken from\n"
+          "        the folder this tool is in.\n");
+    if (settingFileIsFixed)
+        write("        Then it writes C:/NetworkSetting.txt naming NETDIR, and makes\n"
+              "        WORKDIR if missing: start the programs of the network there.\n");
+    else
+        write("        Then it writes WORKDIR/C:/NetworkSetting.txt naming NETDIR:\n"
+              "        start the programs of the network in WORKDIR.\n");
+    write("          --new-key   replace the key of an existing network\n"
+          "          --keep-key  keep the key of an existing network (or make one)\n"
+          "          --show-key  print the access key\n"
+          "add     copies PROGRAM (an executable file) into the network NETDIR as\n"
+          "        the server NAME, that is NETDIR/NAME/NAME.exe.\n"
+          "          --replace   replace a server of that name\n");
+}
+
+// --- names ---
+
+int joinPath(char* path, const char* a, const char* b, const char* c = "", const char* d = "")
+{
+    return textCopy(path, TOOL_PATH_CAPACITY, a) && textAppend(path, TOOL_PATH_CAPACITY, b)
+        && textAppend(path, TOOL_PATH_CAPACITY, c) && textAppend(path, TOOL_PATH_CAPACITY, d);
+}
+
+// A byte that the setting file cannot carry in the network path: its
+// line ends at a line feed, carriage returns are dropped and a Ctrl-Z
+// ends its data.
+int holdsLineBreak(const char* text)
+{
+    for (; *text; text++)
+        if (*text == '\n' || *text == '\r' || *text == '\x1a')
+            return 1;
+    return 0;
+}
+
+// A server name is one word of a request line and a plain name in the
+// network folder.
+int canNameServer(const char* name)
+{
+    if (name[0] == '\0' || textEqual(name, ".") || textEqual(name, ".."))
+        return 0;
+    for (const char* at = name; *at; at++) {
+        unsigned char c = (unsigned char)*at;
+        if (c == '/' || c == '\\' || c <= ' ' || c == 127)
+            return 0;
+    }
+    return 1;
+}
+
+// The server's executable in the network: NET NAME/NAME.exe.
+int serverPath(char* path, const char* net, const char* name)
+{
+    return joinPath(path, net, name, "/", name) && textAppend(path, TOOL_PATH_CAPACITY, ".exe");
+}
+
+const char folderRefusal[] = " is no folder of the network's own (a link?)";
+
+// A server folder that is there must be a folder of the network itself:
+// a link there would carry the server somewhere else.
+int serverFolderUsable(const char* net, const char* name)
+{
+    char folder[TOOL_PATH_CAPACITY];
+    return joinPath(folder, net, name) && (!nameExists(folder) || isPlainFolder(folder));
+}
+
+// Makes NET NAME/ and copies the program in as NAME.exe.
+int placeServer(const char* net, const char* name, const char* program)
+{
+    char folder[TOOL_PATH_CAPACITY];
+    char target[TOOL_PATH_CAPACITY];
+    if (!joinPath(folder, net, name) || !serverPath(target, net, name))
+        return fail("cannot copy ", program, " to ", target);
+    if (!makeFolders(folder))
+        return fail("cannot make ", folder);
+    if (!placeFile(target, FILE_PROGRAM, "", program))
+        return fail("cannot copy ", program, " to ", target);
+    return STATUS_DONE;
+}
+
+// --- create ---
+
+enum KeyMode { KEY_REFUSE, KEY_NEW, KEY_KEEP };
+
+// One create run: what its command line asks, and what it has found and
+// made so far.
+KeyMode keyMode = KEY_REFUSE;
+int showKey = 0;
+const char* netGiven = "";
+const char* workGiven = "";
+char shippedPaths[3][TOOL_PATH_CAPACITY];
+int keepKey = 0;
+char freshKey[KEY_LENGTH + 1];
+char netPath[TOOL_PATH_CAPACITY];       // absolute, with its trailing separator
+char settingFile[TOOL_PATH_CAPACITY];
+
+const char lineBreakRefusal[] = "the network folder's path holds a line break or a Ctrl-Z,"
+                                " which the setting file cannot carry";
+
+int readCreateOptions(int argc, char** argv)
+{
+    int at = 0;
+    for (; at < argc && argv[at][0] == '-'; at++) {
+        if (textEqual(argv[at], "--new-key"))
+            keyMode = KEY_NEW;
+        else if (textEqual(argv[at], "--keep-key"))
+            keyMode = KEY_KEEP;
+        else if (textEqual(argv[at], "--show-key"))
+            showKey = 1;
+        else if (textEqual(argv[at], "--")) {
+            at++;
+            break;
+        } else
+            return misuse("create: unknown option ", argv[at]);
+    }
+    if (argc - at != 2)
+        return misuse("create needs NETDIR and WORKDIR");
+    netGiven = argv[at];
+    workGiven = argv[at + 1];
+    if (netGiven[0] == '\0' || workGiven[0] == '\0')
+        return misuse("create: empty folder name");
+    return STATUS_DONE;
+}
+
+// The shipped programs, each beside this tool.
+int findShippedPrograms()
+{
+    char own[TOOL_PATH_CAPACITY];
+    if (!findOwnFolder(own, sizeof own))
+        return fail("cannot find the folder this tool is in");
+    for (int i = 0; i < shippedCount; i++) {
+        if (!joinPath(shippedPaths[i], own, shippedPrograms[i], programSuffix) || !isProgramFile(shippedPaths[i])) {
+            int length = textLength(own);
+            if (length > 1)
+                own[length - 1] = '\0'; // named without its trailing separator
+            return fail("the program ", shippedPrograms[i], " is not beside this tool in ", own);
+        }
+    }
+    return STATUS_DONE;
+}
+
+// The key file of a network that holds a key to keep: a file of the
+// network itself that is not empty.
+int holdsKey(const char* keyFile)
+{
+    if (!isPlainFile(keyFile))
+        return 0;
+    char first[2];
+    return readFirstLine(keyFile, first, 1) > 0;
+}
+
+// Everything that can be checked before the file system is touched.
+int checkBeforeCreate()
+{
+    if (holdsLineBreak(netGiven))
+        return fail(lineBreakRefusal);
+    int status = findShippedPrograms();
+    if (status != STATUS_DONE)
+        return status;
+    char keyFile[TOOL_PATH_CAPACITY];
+    char netSlash[TOOL_PATH_CAPACITY];
+    if (!joinPath(keyFile, netGiven, "/Key.txt") || !joinPath(netSlash, netGiven, "/"))
+        return fail("the network folder's path is too long");
+    if (nameExists(keyFile) && keyMode == KEY_REFUSE)
+        return fail(keyFile, " exists: give --new-key to replace that network's key or --keep-key to keep it");
+    for (int i = 0; i < shippedCount; i++)
+        if (!serverFolderUsable(netSlash, shippedNames[i]))
+            return fail(netSlash, shippedNames[i], folderRefusal);
+    keepKey = keyMode == KEY_KEEP && holdsKey(keyFile);
+    if (!keepKey && !makeFreshKey(freshKey, sizeof freshKey))
+        return fail("cannot read the system's random source for a key");
+    return STATUS_DONE;
+}
+
+// The network folder and the setting file's folder, made where missing;
+// the network path is checked once it is known in full.
+int makeCreateFolders()
+{
+    if (!makeFolders(netGiven) || !fullFolderPath(netGiven, netPath, sizeof netPath))
+        return failAndUndo("cannot make ", netGiven);
+    if (holdsLineBreak(netPath))
+        return failAndUndo(lineBreakRefusal);
+    if (textLength(netPath) > NETWORK_PATH_FITTING_MAX) {
+        char limit[8];
+        textFromNumber(limit, sizeof limit, NETWORK_PATH_FITTING_MAX);
+        return failAndUndo("the network folder's path is longer than ", limit, " characters");
+    }
+    char work[TOOL_PATH_CAPACITY];
+    if (settingFileIsFixed) {
+        // The setting file is one file of the machine, whatever the
+        // working folder: WORKDIR is only where the programs are started.
+        if (!makeFolders(workGiven) || !fullFolderPath(workGiven, work, sizeof work))
+            return failAndUndo("cannot make ", workGiven);
+        textCopy(settingFile, sizeof settingFile, settingFileName);
+        return STATUS_DONE;
+    }
+    char settingFolder[TOOL_PATH_CAPACITY];
+    if (!joinPath(settingFolder, workGiven, "/C:") || !makeFolders(settingFolder)
+        || !fullFolderPath(workGiven, work, sizeof work))
+        return failAndUndo("cannot make ", workGiven, "/C:");
+    if (!joinPath(settingFile, work, settingFileName))
+        return failAndUndo("cannot write ", work, settingFileName);
+    return STATUS_DONE;
+}
+
+// The key, the reply file, the servers and the setting file, each placed
+// afresh; the setting file last, so that it names a network laid out.
+int placeNetworkFiles()
+{
+    char file[TOOL_PATH_CAPACITY];
+    if (!keepKey && (!joinPath(file, netPath, "Key.txt") || !placeFile(file, FILE_PRIVATE, freshKey, nullptr)))
+        return failAndUndo("cannot write ", netPath, "Key.txt");
+    if (!joinPath(file, netPath, "Return.txt") || !placeFile(file, FILE_PLAIN, "", nullptr))
+        return failAndUndo("cannot write ", netPath, "Return.txt");
+    for (int i = 0; i < shippedCount; i++)
+        if (placeServer(netPath, shippedNames[i], shippedPaths[i]) != STATUS_DONE) {
+            undoPlacing();
+            return STATUS_FAILED;
+        }
+    if (!placeFile(settingFile, FILE_PLAIN, netPath, nullptr))
+        return failAndUndo("cannot write ", settingFile);
+    return STATUS_DONE;
+}
+
+void showLaidOut()
+{
+    outText("network laid out in ");
+    outText(netPath);
+    outText("\nsetting file ");
+    outText(settingFile);
+    outText("\n");
+    char keyFile[TOOL_PATH_CAPACITY];
+    joinPath(keyFile, netPath, "Key.txt");
+    if (!showKey) {
+        outText("access key in ");
+        outText(keyFile);
+        outText("\n");
+        return;
+    }
+    char keyLine[NETWORK_TEXT_CAPACITY];
+    if (keepKey)
+        readFirstLine(keyFile, keyLine, NETWORK_TEXT_MAX);
+    else
+        textCopy(keyLine, sizeof keyLine, freshKey);
+    outText("access key: ");
+    outText(keyLine);
+    outText("\n");
+}
+
+int create(int argc, char** argv)
+{
+    int status = readCreateOptions(argc, argv);
+    if (status == STATUS_DONE)
+        status = checkBeforeCreate();
+    if (status == STATUS_DONE)
+        status = makeCreateFolders();
+    if (status == STATUS_DONE)
+        status = placeNetworkFiles();
+    if (status == STATUS_DONE)
+        showLaidOut();
+    return status;
+}
+
+// --- add ---
+
+// The name and the program of a server to add.
+int checkServerToAdd(const char* name, const char* program)
+{
+    if (!canNameServer(name))
+        return fail("'", name, "' cannot name a server: use one word without / or \\");
+    if (textLength(name) > SERVER_NAME_MAX) {
+        char limit[8];
+        textFromNumber(limit, sizeof limit, SERVER_NAME_MAX);
+        return fail("a server name has at most ", limit, " characters");
+    }
+    if (!isRegularFile(program))
+        return fail(program, " is no file");
+    if (!isProgramFile(program))
+        return fail(program, " is not an executable program");
+    return STATUS_DONE;
+}
+
+int add(int argc, char** argv)
+{
+    int replace = 0;
+    int at = 0;
+    for (; at < argc && argv[at][0] == '-'; at++) {
+        if (textEqual(argv[at], "--replace"))
+            replace = 1;
+        else if (textEqual(argv[at], "--")) {
+            at++;
+            break;
+        } else
+            return misuse("add: unknown option ", argv[at]);
+    }
+    if (argc - at != 3)
+        return misuse("add needs NETDIR, NAME and PROGRAM");
+    const char* netGiven = argv[at];
+    const char* name = argv[at + 1];
+    const char* program = argv[at + 2];
+
+    char keyFile[TOOL_PATH_CAPACITY];
+    if (!joinPath(keyFile, netGiven, "/Key.txt") || !isRegularFile(keyFile))
+        return fail(netGiven, " is no network (it has no Key.txt); lay one out with 'morvalo-netsetup create'");
+    int status = checkServerToAdd(name, program);
+    if (status != STATUS_DONE)
+        return status;
+    char net[TOOL_PATH_CAPACITY];
+    if (!fullFolderPath(netGiven, net, sizeof net))
+        return fail("cannot enter ", netGiven);
+    if (!serverFolderUsable(net, name))
+        return fail(net, name, folderRefusal);
+    char target[TOOL_PATH_CAPACITY];
+    if (!serverPath(target, net, name))
+        return fail("cannot copy ", program, " to ", net);
+    if (nameExists(target) && !replace)
+        return fail("the server ", name, " exists: give --replace to replace it");
+
+    if (placeServer(net, name, program) != STATUS_DONE) {
+        undoPlacing();
+        return STATUS_FAILED;
+    }
+    outText("server ");
+    outText(name);
+    outText(" added as ");
+    outText(target);
+    outText("\n");
+    return STATUS_DONE;
+}
+
+void outUsage(const char* text)
+{
+    outText(text);
+}
+
+void errorUsage(const char* text)
+{
+    errorText(text);
+}
+
+int runCommand(int argc, char** argv)
+{
+    if (argc < 2) {
+        writeUsage(errorUsage);
+        return STATUS_MISUSE;
+    }
+    const char* command = argv[1];
+    if (textEqual(command, "create"))
+        return create(argc - 2, argv + 2);
+    if (textEqual(command, "add"))
+        return add(argc - 2, argv + 2);
+    if (textEqual(command, "-h") || textEqual(command, "--help") || textEqual(command, "help")) {
+        writeUsage(outUsage);
+        return STATUS_DONE;
+    }
+    if (textEqual(command, "--version")) {
+        outText(toolName);
+        outText(" " NETWORK_VERSION "\n");
+        return STATUS_DONE;
+    }
+    return misuse("unknown command ", command);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    argc = programArguments(argc, argv);
+    int status = runCommand(argc, argv);
+    outFlush();
+    return status;
+}
