@@ -46,6 +46,10 @@ header=$prefix/include/morvalo/morvalo.h
     exit 1
 }
 
+for page in man3/libmorvalo.3 man5/morvalo-network.5; do
+    [ -f "$prefix/share/man/$page" ] || check "manual page $page is installed" yes no
+done
+
 # Every defined global of the archive is public, and every function the
 # header declares is defined.
 defined=$(nm -g --defined-only "$archive" | awk 'NF == 3 { print $3 }' | sort)
