@@ -47,7 +47,11 @@ header=$prefix/include/morvalo/morvalo.h
 }
 
 for page in man3/libmorvalo.3 man5/morvalo-network.5; do
-    [ -f "$prefix/share/man/$page" ] || check "manual page $page is installed" yes no
+    if [ ! -f "$prefix/share/man/$page" ]; then
+        check "manual page $page is installed" yes no
+    elif command -v mandoc >/dev/null 2>&1; then
+        check "manual page $page is lint-clean" "" "$(mandoc -Tlint "$prefix/share/man/$page" 2>&1)"
+    fi
 done
 
 # Every defined global of the archive is public, and every function the
