@@ -5,13 +5,13 @@
 #include "netlib.h"
 #include "text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <unistd.h>
 #endif
 
