@@ -66,6 +66,13 @@ for page in $pages; do
     fi
 done
 
+# The library for server authors (tests/sdk_check.sh builds and runs
+# servers against it).
+for file in include/morvalo/morvalo.h lib/libmorvalo.a lib/cmake/Morvalo/MorvaloConfig.cmake \
+            lib/pkgconfig/morvalo.pc share/man/man3/libmorvalo.3 share/man/man5/morvalo-network.5; do
+    [ -f "$tmp/root/usr/$file" ] || check "the package holds $file" yes no
+done
+
 "$bin/morvalo-netsetup" create "$tmp/net" "$tmp/work" >"$tmp/setup.log" 2>&1 || {
     cat "$tmp/setup.log"
     exit 1

@@ -1,0 +1,124 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The Morvalo network library for server authors.
+ *
+ * A server of the network is a program that lives at NAME/NAME.exe in the
+ * network folder. It finds that folder through the setting file
+ * "C:/NetworkSetting.txt" in its working folder, goes to work only when its
+ * argument 1 is the access key (the first line of Key.txt in the network
+ * folder), prints on the console it shares with the browser, and may leave
+ * one line in the reply file Return.txt, which the browser runs next.
+ *
+ * Every name here starts with morvalo_ or MORVALO_; the library exports no
+ * other. It is usable from C and C++. See libmorvalo(3) and
+ * morvalo-network(5).
+ */
+#ifndef MORVALO_MORVALO_H
+#define MORVALO_MORVALO_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Capacities, in characters (terminator not counted) or bytes. */
+enum {
+    /* The network path and the access key: at most 254 characters. */
+    MORVALO_NETWORK_TEXT_MAX = 254,
+    /* A buffer that holds every name the network composes. */
+    MORVALO_FILE_PATH_CAPACITY = 256,
+    /* The longest reply line the browser takes. */
+    MORVALO_REPLY_MAX_CHARS = 1023,
+    /* The longest argument text a server can be started with. */
+    MORVALO_ARGUMENT_TEXT_MAX = 504,
+    /* The longest server name. */
+    MORVALO_SERVER_NAME_MAX = 63
+};
+
+/* Launch results of morvalo_start_server. */
+enum {
+    MORVALO_LAUNCH_DONE = 0,        /* started, and it has ended */
+    MORVALO_LAUNCH_NOT_STARTED = 1, /* no such server, or it could not start */
+    MORVALO_LAUNCH_WAIT_FAILED = 2  /* started, but waiting for it failed */
+};
+
+/* Results of morvalo_write_reply; every one but MORVALO_REPLY_WRITTEN
+ * names why the reply was refused, and the reply file is left as it was. */
+enum {
+    MORVALO_REPLY_WRITTEN = 0,
+    MORVALO_REPLY_TOO_LONG = 1,            /* over MORVALO_REPLY_MAX_CHARS */
+    MORVALO_REPLY_HAS_LINE_FEED = 2,
+    MORVALO_REPLY_HAS_NUL = 3,
+    MORVALO_REPLY_HAS_CARRIAGE_RETURN = 4, /* the reading rule drops it */
+    MORVALO_REPLY_HAS_CTRL_Z = 5,          /* the reading rule ends there */
+    MORVALO_REPLY_FILE_NOT_REGULAR = 6,    /* a link, FIFO, folder, device */
+    MORVALO_REPLY_NO_NETWORK = 7,          /* no setting loaded */
+    MORVALO_REPLY_NOT_WRITTEN = 8          /* the file system refused it */
+};
+
+/* What morvalo_begin does besides forming the arguments and loading the
+ * setting; combine with |. */
+enum {
+    /* A setting that cannot be loaded is followed by "error" and a wait
+     * for Enter (the setting file's own message comes first in any case). */
+    MORVALO_BEGIN_REPORTS_SETTING = 1,
+    /* The program goes on only when its argument 1 is the access key. */
+    MORVALO_BEGIN_NEEDS_KEY = 2,
+    /* The program starts servers: inherited signal settings that would
+     * break waiting for them are put back to their defaults. */
+    MORVALO_BEGIN_STARTS_SERVERS = 4
+};
+
+/* The usual start of a server, in one call: the arguments by the network's
+ * rule (morvalo_program_arguments), the setting (morvalo_load_setting), and
+ * the gates that rules name. Returns 1 when the program goes on, 0 when it
+ * should end now, with exit status 0. */
+int morvalo_begin(int *argc, char ***argv, int rules);
+
+/* Forms the program's arguments by the network's one rule on every
+ * platform: argument 0 becomes the full path of the executable (at most
+ * 254 characters); on Windows arguments 1, 2, ... are read from the
+ * command line itself. Updates *argc and *argv and returns the count. */
+int morvalo_program_arguments(int *argc, char ***argv);
+
+/* Reads the network path from the setting file. 1 on success; 0 after one
+ * of the setting file's two messages has been written to standard output. */
+int morvalo_load_setting(void);
+
+/* The network path as loaded, with its trailing separator; empty before a
+ * setting was loaded. The text belongs to the library. */
+const char *morvalo_network_path(void);
+
+/* Writes the network path followed by file_name into path (capacity bytes,
+ * terminator included). 1 when it fitted; 0, and an empty path, when not. */
+int morvalo_network_file_path(const char *file_name, char *path, size_t capacity);
+
+/* 1 when candidate equals the access key exactly, byte for byte; 0
+ * otherwise, and when the key file is missing or empty. */
+int morvalo_check_access_key(const char *candidate);
+
+/* Starts the server name of the network with the argument text (its words
+ * become the server's arguments 1, 2, ...), and waits for it to end.
+ * Standard output is flushed first. Returns a MORVALO_LAUNCH_ result. */
+int morvalo_start_server(const char *name, const char *argument_text);
+
+/* Waits for Enter: takes one line of standard input, never more, so the
+ * lines after it stay for the program that started this one. Returns at
+ * once at the end of input. Standard output is flushed first. */
+void morvalo_wait_for_enter(void);
+
+/* Leaves line as the reply file's only content, with no line break after
+ * it; the browser runs it as the next line once this server has ended.
+ * An empty line leaves no reply. Returns a MORVALO_REPLY_ result. */
+int morvalo_write_reply(const char *line);
+
+/* The same for length bytes that need not end in a NUL (a byte string that
+ * holds a NUL is refused). */
+int morvalo_write_reply_bytes(const char *bytes, size_t length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
