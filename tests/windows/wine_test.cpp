@@ -494,8 +494,6 @@ TEST(Windows, EarlierReleases)
 // the gateway go).
 TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
 {
-    if (!haveGateway())
-        GTEST_SKIP() << "no gateway server in this tree";
     TestNetwork scratch;
     const std::string netGiven = "Z:" + scratch.root() + "/laid net";
     const std::string workGiven = "Z:" + scratch.root() + "/desk";
