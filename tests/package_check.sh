@@ -68,9 +68,10 @@ done
 
 # The library for server authors (tests/sdk_check.sh builds and runs
 # servers against it).
-for file in include/morvalo/morvalo.h lib/libmorvalo.a lib/cmake/Morvalo/MorvaloConfig.cmake \
-            lib/pkgconfig/morvalo.pc share/man/man3/libmorvalo.3 share/man/man5/morvalo-network.5; do
-    [ -f "$tmp/root/usr/$file" ] || check "the package holds $file" yes no
+for file in include/morvalo/morvalo.h 'lib/*/libmorvalo.a' 'lib/*/cmake/Morvalo/MorvaloConfig.cmake' \
+            'lib/*/pkgconfig/morvalo.pc' share/man/man3/libmorvalo.3.gz share/man/man5/morvalo-network.5.gz; do
+    # shellcheck disable=SC2086 # the pattern names the architecture's folder
+    [ -f "$(echo $tmp/root/usr/$file)" ] || check "the package holds $file" yes no
 done
 
 "$bin/morvalo-netsetup" create "$tmp/net" "$tmp/work" >"$tmp/setup.log" 2>&1 || {

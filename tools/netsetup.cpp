@@ -225,7 +225,7 @@ int holdsKey(const char* keyFile)
     if (!isPlainFile(keyFile))
         return 0;
     char first[2];
-    return readFirstLine(keyFile, first, 1) > 0;
+    return readFirstLine(keyFile, first, 1, LINKS_REFUSED) > 0;
 }
 
 // Everything that can be checked before the file system is touched.
@@ -318,7 +318,7 @@ void showLaidOut()
     }
     char keyLine[NETWORK_TEXT_CAPACITY];
     if (keepKey)
-        readFirstLine(keyFile, keyLine, NETWORK_TEXT_MAX);
+        readFirstLine(keyFile, keyLine, NETWORK_TEXT_MAX, LINKS_REFUSED);
     else
         textCopy(keyLine, sizeof keyLine, freshKey);
     outText("access key: ");
