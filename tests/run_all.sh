@@ -165,13 +165,13 @@ windows_tests() {
 # The same tree with the address and undefined-behaviour checks, and every
 # test again: the first report stops the program that made it, and a report
 # from any program a test started fails that test (tests/support). The
-# package test only repeats the release build's. (g++ warns of values
-# "maybe used uninitialized" inside the standard library's own headers when
-# the checks are compiled in: not taken as errors.)
+# package test only repeats the release build's. The checks go in as
+# flags passed the usual way, which the build takes as NETWORK_SANITIZE, and
+# which the server-author test hands on to the programs it builds.
 sanitizer_tests() {
   local sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
   cmake -S . -B build-asan -DBUILD_TESTING=ON "$strict" \
-    -DCMAKE_CXX_FLAGS="$sanitize -Wno-maybe-uninitialized" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" &&
+    -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" &&
     cmake --build build-asan -j "$jobs" || {
     detail="the build failed"
     return 1
