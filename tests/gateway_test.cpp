@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The gateway filter go: it starts the server its argument 1 names and
 // hands every further word on unchanged, alone and behind the browser's
-// filter.
+// filter; keyed ("--key KEY" first), it checks the key itself and hands it
+// to the server as argument 1.
 #include "network.h"
 #include "transcripts.h"
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +121,63 @@ TEST(Gateway, FilterTextWithExtraWordsComesFirst)
     RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"},
                                     "/setf go argecho KEY \"first one\"\nhello  \"big world\"\n");
     EXPECT_EQ(run.out, banner + ">>" + gateway.echo({"first one", "hello", "big world"}) + ">");
+}
+
+TEST(KeyedGateway, StartedDirectlyChecksTheKeyAndPutsItFirstOnce)
+{
+    Gateway gateway;
+    gateway.net.writeScriptServer("mark", "echo \"$@\" > marked\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string out;
+        std::string marked; // what mark was started with; empty: not started
+    } cases[] = {
+        {"the right key", {"--key", "KEY", "mark", "a b", "c"}, "", "KEY a b c\n"},
+        {"a line that carries the key too", {"--key", "KEY", "mark", "KEY", "x"}, "", "KEY x\n"},
+        {"the key only later in the line", {"--key", "KEY", "mark", "x", "KEY"}, "", "KEY x KEY\n"},
+        {"the server alone", {"--key", "KEY", "mark"}, "", "KEY\n"},
+        {"a wrong key", {"--key", "KEX", "mark", "x"}, "", ""},
+        {"the key missing after the option", {"--key"}, "", ""},
+        {"the key and no server", {"--key", "KEY"}, "", ""},
+        {"a server that is not there", {"--key", "KEY", "nosuch"}, "go: cannot start server nosuch\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string markedFile = gateway.net.workDir() + "/marked";
+        unlink(markedFile.c_str());
+        RunResult run = gateway.net.run(programPath("morvalo-go"), c.args, "");
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what;
+        if (c.marked.empty())
+            EXPECT_FALSE(gateway.net.exists(markedFile)) << c.what;
+        else
+            EXPECT_EQ(gateway.net.readFile(markedFile), c.marked) << c.what;
+    }
+}
+
+TEST(KeyedGateway, BrowserLinesNeedNoKeyOnceTheFilterCarriesIt)
+{
+    // A key that needs quoting on its way through the filter text and on
+    // to the server.
+    Gateway gateway("K\"E Y");
+    RunResult run = gateway.net.run(programPath("morvalo"), {"K\"E Y"},
+                                    "/setf go --key \"K\\\"E Y\"\n"
+                                    "argecho \"a  b\" c\n\n"
+                                    "argecho \"K\\\"E Y\" d\n\n"
+                                    "/getf\n");
+    EXPECT_EQ(run.out, banner + ">>" + gateway.echo({"a  b", "c"}) + ">" + gateway.echo({"d"})
+                           + ">\nFilter: go --key \"K\\\"E Y\"\nStatus: 1\n>");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(KeyedGateway, BrowserWithAWrongKeyInTheFilterStartsNothing)
+{
+    Gateway gateway;
+    gateway.net.writeScriptServer("mark", "echo ran > marked\n");
+    RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"},
+                                    "/setf go --key KEX\nmark\nmark KEY\nargecho x\n/end\n");
+    EXPECT_EQ(run.out, banner + ">>>>>\n[END: Morvalo v3.26E]\n");
+    EXPECT_FALSE(gateway.net.exists(gateway.net.workDir() + "/marked"));
 }
 
 } // namespace

@@ -7,6 +7,14 @@
 // neither reads nor writes the reply file, so whatever that server leaves
 // there reaches the browser. With no argument 1 there is no server to
 // start, and go ends without a word, as the browser does for an empty line.
+//
+// Keyed: given "--key KEY" first (the filter text "go --key KEY"), go
+// checks KEY against the key file itself and ends silently on a wrong one,
+// as every server does; then it starts the server the line names with KEY
+// as its argument 1 and the line's further words after it, so a line need
+// not carry the key. A line that carries it anyway, as its first word
+// after the server name, gets it once. go never inserts a key it was not
+// given.
 #include "arguments.h"
 #include "console.h"
 #include "netlib.h"
@@ -47,20 +55,54 @@ void outShownName(const char* name)
         outText("...");
 }
 
+const char keyOption[] = "--key";
+
+// Starts the server words[0] with the words after it; with a key, the key
+// comes first unless those words begin with it already.
+int startNamedServer(const char* key, char* const* words, int count)
+{
+    char argumentText[ARGUMENT_TEXT_CAPACITY];
+    char* const* further = words + 1;
+    int furtherCount = count - 1;
+    argumentText[0] = '\0';
+    if (key) {
+        if (!textAppend(argumentText, sizeof argumentText, " ")
+            || !appendQuotedArgument(argumentText, sizeof argumentText, key, platformLeadByte))
+            return LAUNCH_NOT_STARTED;
+        if (furtherCount > 0 && textEqual(further[0], key)) {
+            further++;
+            furtherCount--;
+        }
+    }
+    int used = textLength(argumentText);
+    if (!composeArgumentText(argumentText + used, (int)sizeof argumentText - used, further, furtherCount))
+        return LAUNCH_NOT_STARTED;
+    return startServer(words[0], argumentText);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_STARTS_SERVERS) || argc < 2)
+    if (!beginProgram(argc, argv, START_STARTS_SERVERS))
+        return finishProgram();
+    const char* key = nullptr;
+    char* const* words = argv + 1;
+    int count = argc - 1;
+    if (count > 0 && textEqual(words[0], keyOption)) {
+        if (count < 2 || !checkAccessKey(words[1]))
+            return finishProgram();
+        key = words[1];
+        words += 2;
+        count -= 2;
+    }
+    if (count < 1)
         return finishProgram();
 
-    char argumentText[ARGUMENT_TEXT_CAPACITY];
-    int result = LAUNCH_NOT_STARTED;
-    if (composeArgumentText(argumentText, sizeof argumentText, argv + 2, argc - 2))
-        result = startServer(argv[1], argumentText);
+    int result = startNamedServer(key, words, count);
     if (result == LAUNCH_NOT_STARTED) {
         outText("go: cannot start server ");
-        outShownName(argv[1]);
+        outShownName(words[0]);
         outText("\n");
     }
     return finishProgram();
