@@ -40,7 +40,7 @@ int askFilterText()
 
 int runPromptLoop200(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS))
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     resetBrowserState();
     showBanner();

@@ -5,9 +5,11 @@
 
 #include "arguments.h"
 #include "process_posix.h"
+#include "startup.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +75,37 @@ int waitForChild(pid_t child, int* status)
     }
 }
 
+// Does nothing: the signal has already ended the wait's server.
+void outliveSignal(int)
+{
+}
+
+// The signals from the terminal that stop a server and not its client.
+const int terminalSignals[] = {SIGINT, SIGQUIT};
+enum { TERMINAL_SIGNAL_COUNT = sizeof terminalSignals / sizeof terminalSignals[0] };
+
+// Catches the terminal's signals for the time of one wait, keeping what was
+// there before. One that the client inherited as ignored stays ignored,
+// for the server too, as it would have been without this client.
+void catchTerminalSignals(struct sigaction* previous)
+{
+    struct sigaction catcher;
+    catcher.sa_handler = outliveSignal;
+    catcher.sa_flags = 0;
+    sigemptyset(&catcher.sa_mask);
+    for (int i = 0; i < TERMINAL_SIGNAL_COUNT; i++) {
+        sigaction(terminalSignals[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler == SIG_DFL)
+            sigaction(terminalSignals[i], &catcher, nullptr);
+    }
+}
+
+void restoreTerminalSignals(const struct sigaction* previous)
+{
+    for (int i = 0; i < TERMINAL_SIGNAL_COUNT; i++)
+        sigaction(terminalSignals[i], &previous[i], nullptr);
+}
+
 // Starts the program and waits for it: the network's one way of launching.
 int startAndWait(const char* path, char* const* argv)
 {
@@ -85,6 +118,17 @@ int startAndWait(const char* path, char* const* argv)
         return LAUNCH_NOT_STARTED;
     }
     return waitForChild(child, &status) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
+}
+
+// The same, for a client that a person uses at a terminal: an interrupt
+// or quit typed while the server runs stops the server only.
+int startAndWaitOutlivingSignals(const char* path, char* const* argv)
+{
+    struct sigaction previous[TERMINAL_SIGNAL_COUNT];
+    catchTerminalSignals(previous);
+    int result = startAndWait(path, argv);
+    restoreTerminalSignals(previous);
+    return result;
 }
 
 // Starts the program without waiting for it, and without leaving a child
@@ -156,5 +200,7 @@ int startProgram(const char* path, char* commandLine, int wait)
     // here; anything else that cannot be run fails in the child's execve.
     if (access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return LAUNCH_NOT_STARTED;
-    return wait ? startAndWait(path, argv) : startDetached(path, argv);
+    if (!wait)
+        return startDetached(path, argv);
+    return clientOutlivesServerInterrupts ? startAndWaitOutlivingSignals(path, argv) : startAndWait(path, argv);
 }

@@ -11,6 +11,30 @@
 
 #include <windows.h>
 
+// A console sends Ctrl-C and Ctrl-Break to every program attached to it,
+// the client and the server it waits for alike. The client answers them
+// with a handler of its own, which a server does not inherit (the ignore
+// flag of SetConsoleCtrlHandler(NULL, TRUE) would be inherited, and the
+// server could not be stopped): the server ends by the default action, the
+// client goes on. The handler stays for the whole run: one removed when
+// the wait ends could be gone before the console's late call reaches it.
+int clientOutlivesServerInterrupts;
+
+namespace {
+
+BOOL WINAPI keepThroughInterrupt(DWORD event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+} // namespace
+
+void keepClientThroughServerInterrupts()
+{
+    if (SetConsoleCtrlHandler(keepThroughInterrupt, TRUE))
+        clientOutlivesServerInterrupts = 1;
+}
+
 namespace {
 
 int isSystemLeadByte(unsigned char c)

@@ -4,6 +4,7 @@
 #include "arguments.h"
 #include "console.h"
 #include "netlib.h"
+#include "stdstreams.h"
 
 int beginProgram(int& argc, char**& argv, int rules)
 {
@@ -19,5 +20,7 @@ int beginProgram(int& argc, char**& argv, int rules)
     }
     if ((rules & START_NEEDS_KEY) && (argc < 2 || !checkAccessKey(argv[1])))
         return 0;
+    if ((rules & START_TERMINAL_CLIENT) && standardStreamsAreTerminal())
+        keepClientThroughServerInterrupts();
     return 1;
 }

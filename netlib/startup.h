@@ -14,6 +14,11 @@ enum {
     // The program starts servers: the signal settings it inherited that
     // would break waiting for them are put back to their defaults.
     START_STARTS_SERVERS = 4,
+    // A client a person uses: at a terminal (standard input and output
+    // both terminals), an interrupt or quit typed while one of its servers
+    // runs stops that server and not the client. Elsewhere every signal
+    // keeps its default action, so a script can still be interrupted.
+    START_TERMINAL_CLIENT = 8,
 };
 
 // Forms argc and argv by the one argument rule and loads the setting,
@@ -24,5 +29,14 @@ int beginProgram(int& argc, char**& argv, int rules);
 // Puts back what a program that starts servers needs of the signal
 // settings it inherited (the platform's part of beginProgram).
 void settleInheritedSignals();
+
+// Keeps this client through an interrupt or quit from the terminal while
+// a server runs; the server itself gets the default actions (the
+// platform's part of beginProgram, at a terminal only).
+void keepClientThroughServerInterrupts();
+
+// Set by keepClientThroughServerInterrupts where the process layer does
+// the keeping around each wait.
+extern int clientOutlivesServerInterrupts;
 
 #endif

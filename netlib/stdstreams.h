@@ -17,6 +17,9 @@ int readStandardInput(char* target, int count);
 int standardInputIsSeekable();
 // Moves standard input's position back by count bytes.
 void seekStandardInputBack(int count);
+// Whether standard input and standard output are both terminals (a
+// console): a person types at this program and reads what it writes.
+int standardStreamsAreTerminal();
 // Whether a carriage return just before a line feed is dropped from
 // standard input, as a console's Enter key sends both.
 extern const int inputDropsReturnBeforeLineFeed;

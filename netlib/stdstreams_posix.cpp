@@ -96,6 +96,11 @@ int standardInputIsSeekable()
     return fstat(0, &info) == 0 && S_ISREG(info.st_mode) && lseek(0, 0, SEEK_CUR) >= 0;
 }
 
+int standardStreamsAreTerminal()
+{
+    return isatty(0) && isatty(1);
+}
+
 void seekStandardInputBack(int count)
 {
     lseek(0, -(off_t)count, SEEK_CUR);

@@ -11,6 +11,7 @@
 #include <io.h>
 #include <cstdio>
 #include <sys/stat.h>
+#include <windows.h>
 
 const int inputDropsReturnBeforeLineFeed = 1;
 
@@ -44,6 +45,13 @@ int standardInputIsSeekable()
     _setmode(0, _O_BINARY);
     struct stat info;
     return fstat(0, &info) == 0 && S_ISREG(info.st_mode) && _lseek(0, 0, SEEK_CUR) >= 0;
+}
+
+int standardStreamsAreTerminal()
+{
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)
+        && GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
 }
 
 void seekStandardInputBack(int count)

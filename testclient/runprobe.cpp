@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS))
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     outText("\nOmbrel v0.1 (test version)");
     outText("\nInput server name: ");

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// Test support: a program at a real pseudo-terminal, driven as a person at
+// the keyboard would drive it. What it shows is kept as the terminal
+// shows it (line feeds as CR LF), together with its editor's redrawing.
+#ifndef TESTS_SUPPORT_TERMINAL_H
+#define TESTS_SUPPORT_TERMINAL_H
+
+#include "network.h"
+
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+struct TerminalRun {
+    pid_t pid = -1;
+    int terminal = -1;   // the terminal's controlling side
+    int device = -1;     // the program's side, kept open here so that its
+                         // settings can be read after the program ended
+    std::string screen;  // everything shown so far
+    size_t seen = 0;     // how much of screen an expectation has used up
+};
+
+// Starts program (full path) with args in the network's working folder, on
+// a fresh pseudo-terminal of its own, with TERM=xterm and HOME=home.
+TerminalRun startAtTerminal(const TestNetwork& net, const std::string& program,
+                            const std::vector<std::string>& args, const std::string& home);
+// Types keys (bytes as a keyboard sends them: Enter is "\r").
+void typeKeys(TerminalRun& run, const std::string& keys);
+// Waits (at most seconds) until text shows after what earlier expectations
+// used up; true when it did, and then it is used up.
+bool expectShown(TerminalRun& run, const std::string& text, int seconds = 10);
+// Collects what shows in the next milliseconds.
+void collectFor(TerminalRun& run, int milliseconds);
+// The terminal's settings as they are now (also after the program ended).
+struct termios terminalMode(const TerminalRun& run);
+// Waits (at most seconds) for the program to end; its exit status, or -1
+// when it did not end in time (it is killed then) or ended by a signal.
+// The terminal stays open until closeTerminal.
+int waitForEnd(TerminalRun& run, int seconds = 10);
+void closeTerminal(TerminalRun& run);
+
+#endif

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// The browser and the test client at a real terminal: an interrupt or a
+// quit typed while a server runs stops the server and not the client. Through a pipe
+// the signals keep their default actions.
+#include "network.h"
+#include "terminal.h"
+#include "transcripts.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Text as a terminal shows it: every line feed as CR LF.
+std::string shown(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const std::string up = "\x1b[A";
+const std::string left = "\x1b[D";
+const std::string ctrlC = "\x03";
+const std::string ctrlD = "\x04";
+const std::string ctrlR = "\x12";
+const std::string backspace = "\x7f";
+
+// A network with the servers the cases need, a home folder that must stay
+// empty (the history is never written to disk), and the browser started
+// at a terminal of its own with the access key.
+struct Session {
+    explicit Session(const std::string& program = "morvalo",
+                     const std::vector<std::string>& args = {"KEY"})
+    {
+        net.installServer("argecho", "argecho");
+        net.installServer("go", "morvalo-go");
+        // Long enough that only an interrupt ends it within a test's time.
+        net.writeScriptServer("sleeper", "[ \"$1\" = KEY ] || exit 0\necho started\nexec sleep 30\n");
+        net.writeScriptServer("reader", "read line\necho \"got [$line]\"\n");
+        net.writeScriptServer("modeshow", "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo"
+                                          " -e -echo | tr '\\n' ' '\necho\n");
+        net.writeScriptServer("rawer", "stty raw -echo\n");
+        net.writeScriptServer("silencer", "stty -echo\n");
+        home = net.root() + "/home";
+        mkdir(home.c_str(), 0700);
+        run = startAtTerminal(net, programPath(program), args, home);
+    }
+    ~Session()
+    {
+        waitForEnd(run, 1);
+        closeTerminal(run);
+    }
+    void type(const std::string& keys) { typeKeys(run, keys); }
+    // Editing keys at the prompt, once the editor has taken the terminal.
+    // libedit shows the prompt first and then looks whether input is
+    // waiting already: what was typed ahead is read as the terminal's own
+    // line mode took it (echoed, its erase keys done), which is right for a
+    // pasted line but would make these keys plain text. A person never
+    // types within that moment; a test waits it out.
+    void edit(const std::string& keys)
+    {
+        collectFor(run, 200);
+        typeKeys(run, keys);
+    }
+    bool shows(const std::string& text, int seconds = 10)
+    {
+        bool found = expectShown(run, shown(text), seconds);
+        if (!found)
+            ADD_FAILURE() << "not shown: " << testing::PrintToString(shown(text)) << "\nscreen after the last "
+                          << "expected text: " << testing::PrintToString(run.screen.substr(run.seen));
+        return found;
+    }
+    // The files in the home folder.
+    int homeEntries() const
+    {
+        int count = 0;
+        DIR* folder = opendir(home.c_str());
+        while (dirent* entry = folder ? readdir(folder) : nullptr)
+            count += entry->d_name[0] != '.' || (entry->d_name[1] != '\0' && entry->d_name[1] != '.');
+        if (folder)
+            closedir(folder);
+        return count;
+    }
+    TestNetwork net;
+    std::string home;
+    TerminalRun run;
+};
+
+TEST(BrowserAtTerminal, CtrlCOrCtrlBackslashStopsTheServerAndKeepsTheSession)
+{
+    for (const char* key : {"\x03", "\x1c"}) {
+        Session session;
+        session.type("/foff\r/setf kept filter\r");
+        session.type("sleeper KEY\r");
+        ASSERT_TRUE(session.shows("started\n")) << key;
+        session.type(key);
+        // The prompt is back long before the server's 30 seconds.
+        ASSERT_TRUE(session.shows(">", 5)) << key;
+        session.type("/getf\r");
+        ASSERT_TRUE(session.shows("\nFilter: kept filter\nStatus: 0\n>", 5)) << key;
+        session.type("/end\r");
+        EXPECT_TRUE(session.shows(closing326)) << key;
+        EXPECT_EQ(waitForEnd(session.run), 0) << key;
+    }
+}
+
+TEST(RunprobeAtTerminal, CtrlCStopsItsServerAndTheResultFollows)
+{
+    Session session("runprobe", {});
+    ASSERT_TRUE(session.shows("Input server name: "));
+    session.type("sleeper\r");
+    ASSERT_TRUE(session.shows("Input your parametrs: "));
+    session.type("KEY\r");
+    ASSERT_TRUE(session.shows("started\n"));
+    session.type(ctrlC);
+    ASSERT_TRUE(session.shows("\nOmbrel result:0\n", 5));
+    session.type("\r");
+    EXPECT_EQ(waitForEnd(session.run), 0);
+}
+
+// Reads from fd until text has shown (or a few seconds have passed).
+bool readUntil(int fd, const std::string& text, std::string& got)
+{
+    for (int waited = 0; got.find(text) == std::string::npos && waited < 100; waited++) {
+        pollfd ready = {fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) > 0) {
+            char buffer[512];
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, (size_t)n);
+        }
+    }
+    return got.find(text) != std::string::npos;
+}
+
+TEST(BrowserThroughAPipe, AnInterruptWhileAServerRunsStillEndsTheBrowser)
+{
+    TestNetwork net;
+    net.writeScriptServer("sleeper", "echo $$ > sleeper.pid\necho started\nexec sleep 30\n");
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    std::string program = programPath("morvalo");
+    std::string dir = net.workDir();
+    pid_t browser = fork();
+    if (browser == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        for (int fd = 3; fd < 256; fd++)
+            close(fd);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        signal(SIGINT, SIG_DFL);
+        execl(program.c_str(), program.c_str(), "KEY", (char*)nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string request = "/foff\nsleeper KEY\n";
+    ASSERT_EQ(write(in[1], request.data(), request.size()), (ssize_t)request.size());
+    std::string got;
+    EXPECT_TRUE(readUntil(out[0], "started\n", got)) << got;
+    kill(browser, SIGINT);
+    int status = 0;
+    waitpid(browser, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    // The server was not told; it is ended here.
+    std::string pid = net.exists(dir + "/sleeper.pid") ? net.readFile(dir + "/sleeper.pid") : "";
+    if (!pid.empty())
+        kill(std::stoi(pid), SIGKILL);
+    close(in[1]);
+    close(out[0]);
+}
+
+} // namespace
