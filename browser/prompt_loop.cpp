@@ -3,6 +3,7 @@
 #include "browser.h"
 
 #include "console.h"
+#include "line_editor.h"
 #include "netlib.h"
 #include "startup.h"
 #include "text.h"
@@ -30,6 +31,7 @@ int runPromptLoop(int argc, char** argv)
     if (!beginProgram(argc, argv, startRules))
         return finishProgram();
     resetBrowserState();
+    startLineEditor();
     showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];
@@ -40,8 +42,7 @@ int runPromptLoop(int argc, char** argv)
     }
     while (!endFlag) {
         inputLine[0] = '\0';
-        outText(">");
-        if (readInputLine(inputLine, lineCapacity) < 0)
+        if (readPromptedLine(">", inputLine, lineCapacity) < 0)
             break; // input has ended
         interpretLine(inputLine);
     }

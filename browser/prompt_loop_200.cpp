@@ -5,6 +5,7 @@
 #include "browser.h"
 
 #include "console.h"
+#include "line_editor.h"
 #include "netlib.h"
 #include "startup.h"
 #include "text.h"
@@ -29,8 +30,7 @@ void requestServer(const char* line)
 int askFilterText()
 {
     char text[INPUT_LINE_CAPACITY];
-    outText("\nInput filter: ");
-    if (readInputLine(text, thisRelease.lineMax + 1) < 0)
+    if (readPromptedLine("\nInput filter: ", text, thisRelease.lineMax + 1) < 0)
         return 0;
     setFilterText(text);
     return 1;
@@ -43,13 +43,13 @@ int runPromptLoop200(int argc, char** argv)
     if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     resetBrowserState();
+    startLineEditor();
     showBanner();
 
     char line[INPUT_LINE_CAPACITY];
     for (;;) {
         line[0] = '\0';
-        outText(">");
-        if (readInputLine(line, thisRelease.lineMax + 1) < 0)
+        if (readPromptedLine(">", line, thisRelease.lineMax + 1) < 0)
             break;
         if (textEqual(line, "/getf"))
             showFilter();

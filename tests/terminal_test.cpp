@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The browser and the test client at a real terminal: an interrupt or a
-// quit typed while a server runs stops the server and not the client. Through a pipe
-// the signals keep their default actions.
+// The browser and the test client at a real terminal: line editing and the
+// session's history, completion, Ctrl-C and Ctrl-\ as at a shell, Ctrl-D,
+// input typed ahead, and a terminal that a server leaves in another mode.
+// Through a pipe the signals keep their default actions.
 #include "network.h"
 #include "terminal.h"
 #include "transcripts.h"
@@ -98,6 +99,65 @@ struct Session {
     TerminalRun run;
 };
 
+TEST(BrowserAtTerminal, ShowsTheSameTextsAndEndsOnCtrlDAfterALineFeed)
+{
+    Session session;
+    ASSERT_TRUE(session.shows(banner326 + ">"));
+    EXPECT_EQ(session.run.screen.substr(0, shown(banner326 + ">").size()), shown(banner326 + ">"));
+    session.type("/ver\r");
+    ASSERT_TRUE(session.shows("/ver\n\tMorvalo v3.26E\n>"));
+    session.edit(ctrlD);
+    EXPECT_EQ(waitForEnd(session.run), 0);
+    // The shell's prompt starts a line of its own (libedit may first echo
+    // the key as ^D).
+    std::string rest = session.run.screen.substr(session.run.seen);
+    EXPECT_TRUE(rest == "\r\n" || rest == "^D\r\n") << rest;
+}
+
+TEST(BrowserAtTerminal, RecallsEditsAndSearchesTheSessionsLinesAndKeepsThemOffTheDisk)
+{
+    Session session;
+    session.type("/print one\r");
+    ASSERT_TRUE(session.shows("\none\n>"));
+    // Up recalls the line; three characters off its end, another word on.
+    session.edit(up + backspace + backspace + backspace + "two\r");
+    ASSERT_TRUE(session.shows("\ntwo\n>"));
+    // Up again, the cursor moved into the line, and a word inserted there.
+    session.edit(up + left + left + left + "my \r");
+    ASSERT_TRUE(session.shows("\nmy two\n>"));
+    // Ctrl-R finds the first line again by a piece of it.
+    session.edit(ctrlR + "one\r");
+    ASSERT_TRUE(session.shows("\none\n>"));
+    session.type("/end\r");
+    EXPECT_TRUE(session.shows(closing326));
+    EXPECT_EQ(waitForEnd(session.run), 0);
+    EXPECT_EQ(session.homeEntries(), 0) << "the history must stay in memory";
+}
+
+TEST(BrowserAtTerminal, TabCompletesCommandsAndTheNetworksServerNames)
+{
+    Session session;
+    // A folder without its NAME.exe is no server, and a file is no folder.
+    mkdir((session.net.netDir() + "argument").c_str(), 0755);
+    session.net.writeFile(session.net.netDir() + "argfile", "");
+
+    session.edit("/ge\t\r");
+    ASSERT_TRUE(session.shows("\nFilter: go\nStatus: 1\n>"));
+    session.edit("/fo\t");
+    ASSERT_TRUE(session.shows("/f"));
+    // /fon and /foff agree no further: a second Tab lists them.
+    session.type("\t");
+    ASSERT_TRUE(session.shows("/fon  /foff  \n"));
+    session.type("f\r");
+    session.edit("arg\tKEY x\r");
+    ASSERT_TRUE(session.shows("argecho KEY x\n"));
+    ASSERT_TRUE(session.shows("/argecho/argecho.exe\nx\n"));
+    session.type("\r"); // argecho waits for Enter
+    ASSERT_TRUE(session.shows(">"));
+    session.type("/end\r");
+    EXPECT_EQ(waitForEnd(session.run), 0);
+}
+
 TEST(BrowserAtTerminal, CtrlCOrCtrlBackslashStopsTheServerAndKeepsTheSession)
 {
     for (const char* key : {"\x03", "\x1c"}) {
@@ -114,6 +174,73 @@ TEST(BrowserAtTerminal, CtrlCOrCtrlBackslashStopsTheServerAndKeepsTheSession)
         EXPECT_TRUE(session.shows(closing326)) << key;
         EXPECT_EQ(waitForEnd(session.run), 0) << key;
     }
+}
+
+TEST(BrowserAtTerminal, CtrlCAtThePromptDropsTheTypedLine)
+{
+    Session session;
+    ASSERT_TRUE(session.shows(">"));
+    session.edit("/print dropped");
+    ASSERT_TRUE(session.shows("/print dropped"));
+    session.type(ctrlC);
+    ASSERT_TRUE(session.shows("\n>"));
+    session.type("/print kept\r");
+    ASSERT_TRUE(session.shows("\nkept\n>"));
+    EXPECT_EQ(session.run.screen.find(shown("\ndropped\n")), std::string::npos);
+    session.type("/end\r");
+    EXPECT_EQ(waitForEnd(session.run), 0);
+}
+
+TEST(BrowserAtTerminal, ALineTypedAheadReachesTheServerThatWaitsForIt)
+{
+    Session session;
+    session.type("/foff\r");
+    ASSERT_TRUE(session.shows("/foff\n>"));
+    // All at once, as a paste: the request, the server's line, the next one.
+    session.type("reader KEY\rtyped ahead\r/print next\r");
+    ASSERT_TRUE(session.shows("got [typed ahead]\n"));
+    ASSERT_TRUE(session.shows("\nnext\n>"));
+    session.type("/end\r");
+    EXPECT_EQ(waitForEnd(session.run), 0);
+}
+
+TEST(BrowserAtTerminal, EachServerFindsLineModeAndARawTerminalBreaksNothing)
+{
+    Session session;
+    session.type("/foff\r");
+    session.type("modeshow KEY\r");
+    ASSERT_TRUE(session.shows("icanon echo \n>"));
+    session.type("rawer KEY\r");
+    ASSERT_TRUE(session.shows("rawer KEY\n>"));
+    // The editor still recalls lines, and the next server finds the
+    // browser's own mode again.
+    session.edit(up + up + "\r");
+    ASSERT_TRUE(session.shows("icanon echo \n>"));
+    // Still in line mode, but silent: the browser's own mode comes back
+    // all the same.
+    session.type("silencer KEY\r");
+    ASSERT_TRUE(session.shows("\n>"));
+    session.type("modeshow KEY\r");
+    ASSERT_TRUE(session.shows("icanon echo \n>"));
+    session.edit(ctrlD);
+    EXPECT_EQ(waitForEnd(session.run), 0);
+    struct termios after = terminalMode(session.run);
+    EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO)) << "left in the browser's own mode";
+}
+
+TEST(OlderBrowsersAtTerminal, EditLinesAndAskForTheFilterTextOnALineOfItsOwn)
+{
+    Session session("morvalo-2.00E", {});
+    session.edit("/se\t\r");
+    ASSERT_TRUE(session.shows("\nInput filter: "));
+    session.type("go x\r/getf\r");
+    ASSERT_TRUE(session.shows("\nFilter: go x\nStatus: 0\n>"));
+    session.edit(up + up + up + "\r"); // /setf again
+    ASSERT_TRUE(session.shows("\nInput filter: "));
+    session.type("go y\r/getf\r");
+    ASSERT_TRUE(session.shows("\nFilter: go y\nStatus: 0\n>"));
+    session.type("/end\r");
+    EXPECT_EQ(waitForEnd(session.run), 0);
 }
 
 TEST(RunprobeAtTerminal, CtrlCStopsItsServerAndTheResultFollows)

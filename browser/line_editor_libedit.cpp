@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// The line editor at a POSIX terminal, through libedit: cursor movement,
+// the session's lines on Up and Down (kept in memory only: lines carry
+// access keys, and none is ever written to disk), Ctrl-R to search them,
+// and Tab to complete a command or a server name.
+//
+// The shared-input rule holds here too. libedit reads the terminal one
+// byte at a time and nothing past the Enter of the line it returns, so a
+// line typed ahead stays in the terminal for the server that runs next;
+// and the terminal is handed back in the browser's own mode (echo and line
+// mode on) before a server can start. That mode is also put back before
+// each line is read, so a server that left the terminal raw or silent does
+// not leave the editor broken.
+#include "line_editor.h"
+
+#include "browser.h"
+#include "console.h"
+#include "netlib.h"
+#include "stdstreams.h"
+#include "text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <histedit.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+EditLine* editor;
+History* sessionLines;
+struct termios browserMode;
+// What libedit shows as the prompt: the part of the browser's prompt after
+// its last line feed (the part before it is written as plain text).
+char shownPrompt[SHORT_LINE_CAPACITY];
+
+char* promptText(EditLine*)
+{
+    return shownPrompt;
+}
+
+// Does nothing: a caught signal only ends the read it interrupts.
+void interruptRead(int)
+{
+}
+
+// At the prompt, an interrupt or quit from the terminal drops the typed
+// line (the read is interrupted: no SA_RESTART); while a server runs it
+// stops the server alone, which gets the default actions back at execve.
+// A signal the browser was started with ignored stays ignored.
+void catchTerminalSignals()
+{
+    struct sigaction catcher;
+    catcher.sa_handler = interruptRead;
+    catcher.sa_flags = 0;
+    sigemptyset(&catcher.sa_mask);
+    const int terminalSignals[] = {SIGINT, SIGQUIT};
+    for (int signalNumber : terminalSignals) {
+        struct sigaction inherited;
+        if (sigaction(signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_DFL)
+            sigaction(signalNumber, &catcher, nullptr);
+    }
+}
+
+// Puts the terminal in the browser's own mode, without dropping anything
+// typed ahead.
+void restoreBrowserMode()
+{
+    tcsetattr(0, TCSADRAIN, &browserMode);
+}
+
+// Completion candidates: the word before the cursor, and the names that
+// begin with it, gathered for the longest common continuation and a list.
+struct Completion {
+    char word[SERVER_NAME_CAPACITY];
+    int wordLength;
+    int matches;
+    char common[SERVER_NAME_CAPACITY]; // the longest continuation all share
+    char listing[2048];                // the matches, for display
+};
+
+void offerName(Completion& completion, const char* name)
+{
+    int length = textLength(name);
+    if (length < completion.wordLength || length > SERVER_NAME_MAX)
+        return;
+    for (int i = 0; i < completion.wordLength; i++)
+        if (name[i] != completion.word[i])
+            return;
+    const char* rest = name + completion.wordLength;
+    if (completion.matches == 0) {
+        textCopy(completion.common, sizeof completion.common, rest);
+    } else {
+        int shared = 0;
+        while (completion.common[shared] != '\0' && completion.common[shared] == rest[shared])
+            shared++;
+        completion.common[shared] = '\0';
+    }
+    completion.matches++;
+    textAppend(completion.listing, sizeof completion.listing, name);
+    textAppend(completion.listing, sizeof completion.listing, "  ");
+}
+
+// The release's commands, as its help text lists them: each on a line of
+// its own as a tab, the name, a tab and what it does.
+void offerCommands(Completion& completion)
+{
+    const char* help = thisRelease.helpText;
+    for (int i = 0; help[i] != '\0'; i++) {
+        if (help[i] != '\n' || help[i + 1] != '\t')
+            continue;
+        char name[SERVER_NAME_CAPACITY];
+        int length = 0;
+        for (int j = i + 2; help[j] != '\0' && help[j] != '\t' && length < SERVER_NAME_MAX; j++)
+            name[length++] = help[j];
+        name[length] = '\0';
+        offerName(completion, name);
+    }
+}
+
+// The servers of the network: each folder NAME that holds NAME/NAME.exe.
+void offerServers(Completion& completion)
+{
+    DIR* folder = opendir(networkPath);
+    if (!folder)
+        return;
+    while (struct dirent* entry = readdir(folder)) {
+        const char* name = entry->d_name;
+        char relative[2 * SERVER_NAME_CAPACITY + 8];
+        char path[FILE_PATH_CAPACITY];
+        struct stat info;
+        if (name[0] == '.' || textLength(name) > SERVER_NAME_MAX)
+            continue;
+        if (textCopy(relative, sizeof relative, name) && textAppend(relative, sizeof relative, "/")
+            && textAppend(relative, sizeof relative, name) && textAppend(relative, sizeof relative, ".exe")
+            && networkFilePath(relative, path, sizeof path) && stat(path, &info) == 0
+            && S_ISREG(info.st_mode))
+            offerName(completion, name);
+    }
+    closedir(folder);
+}
+
+// Tab: completes the word before the cursor. At the start of a line that
+// is a command (a word beginning with "/") or a server name, anywhere
+// after it a server name. One match is completed, a server name with a
+// space after it (a command of the older releases must be the whole line,
+// so none follows a command); several are completed as far as they agree,
+// and listed when they agree no further.
+unsigned char complete(EditLine* line, int)
+{
+    const LineInfo* typed = el_line(line);
+    const char* start = typed->cursor;
+    while (start > typed->buffer && !isWhiteSpace((unsigned char)start[-1]))
+        start--;
+    int atLineStart = 1;
+    for (const char* before = typed->buffer; before < start; before++)
+        if (!isWhiteSpace((unsigned char)*before))
+            atLineStart = 0;
+
+    Completion completion;
+    completion.wordLength = (int)(typed->cursor - start);
+    if (completion.wordLength > SERVER_NAME_MAX)
+        return CC_ERROR;
+    completion.word[0] = '\0';
+    textAppendBytes(completion.word, sizeof completion.word, start, completion.wordLength);
+    completion.matches = 0;
+    completion.common[0] = '\0';
+    completion.listing[0] = '\0';
+    int isCommand = atLineStart && completion.word[0] == '/';
+    if (isCommand)
+        offerCommands(completion);
+    else
+        offerServers(completion);
+
+    if (completion.matches == 0)
+        return CC_ERROR;
+    if (completion.matches == 1) {
+        if (!isCommand)
+            textAppend(completion.common, sizeof completion.common, " ");
+        el_insertstr(line, completion.common);
+        return CC_REFRESH;
+    }
+    if (completion.common[0] != '\0') {
+        el_insertstr(line, completion.common);
+        return CC_REFRESH;
+    }
+    outText("\n");
+    outText(completion.listing);
+    outText("\n");
+    outFlush();
+    return CC_REDISPLAY;
+}
+
+// Copies the line libedit returned, without its line feed, cut as a typed
+// line is; the length of the whole line.
+int takeEditedLine(const char* typed, char* line, int capacity)
+{
+    int length = textLength(typed);
+    if (length > 0 && typed[length - 1] == '\n')
+        length--;
+    line[0] = '\0';
+    textAppendBytes(line, capacity, typed, length < capacity - 1 ? length : capacity - 1);
+    return length;
+}
+
+} // namespace
+
+int setUpLineEditor()
+{
+    if (!standardStreamsAreTerminal() || tcgetattr(0, &browserMode) != 0)
+        return 0;
+    editor = el_init("morvalo", stdin, stdout, stderr);
+    sessionLines = history_init();
+    if (!editor || !sessionLines)
+        return 0;
+    HistEvent event;
+    history(sessionLines, &event, H_SETSIZE, 1000);
+    history(sessionLines, &event, H_SETUNIQUE, 1);
+    el_set(editor, EL_EDITOR, "emacs");
+    el_set(editor, EL_HIST, history, sessionLines);
+    el_set(editor, EL_PROMPT, promptText);
+    el_set(editor, EL_ADDFN, "morvalo-complete", "complete a command or a server name", complete);
+    el_set(editor, EL_BIND, "^I", "morvalo-complete", nullptr);
+    el_set(editor, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+    catchTerminalSignals();
+    return 1;
+}
+
+int editLine(const char* prompt, char* line, int capacity)
+{
+    // Text up to the prompt's last line feed is plain output; the editor
+    // shows the rest and redraws it with the line.
+    int lastLineFeed = -1;
+    for (int i = 0; prompt[i] != '\0'; i++)
+        if (prompt[i] == '\n')
+            lastLineFeed = i;
+    outBytes(prompt, lastLineFeed + 1);
+    outFlush();
+    textCopy(shownPrompt, sizeof shownPrompt, prompt + lastLineFeed + 1);
+
+    for (;;) {
+        restoreBrowserMode();
+        int count = 0;
+        errno = 0;
+        const char* typed = el_gets(editor, &count);
+        restoreBrowserMode();
+        if (!typed && count < 0 && errno == EINTR) {
+            // Ctrl-C (or Ctrl-\) at the prompt: the line is dropped and a
+            // fresh prompt shown on the next line.
+            outText("\n");
+            outFlush();
+            continue;
+        }
+        if (!typed || count <= 0) {
+            outText("\n"); // Ctrl-D: the shell's prompt starts a line of its own
+            if (capacity > 0)
+                line[0] = '\0';
+            return -1;
+        }
+        int length = takeEditedLine(typed, line, capacity);
+        if (line[0] != '\0') {
+            HistEvent event;
+            history(sessionLines, &event, H_ENTER, line);
+        }
+        return length;
+    }
+}
