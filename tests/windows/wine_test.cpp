@@ -12,6 +12,7 @@
 // undone before the transcripts are compared, and nothing else differs
 // but the servers' own paths (argument 0) and the clock's time.
 #include "network.h"
+#include "terminal.h"
 #include "transcripts.h"
 
 #include <gtest/gtest.h>
@@ -561,6 +562,31 @@ TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
     std::string shown = std::regex_replace(undoTextMode(run.out), clock, "<time>\n");
     EXPECT_EQ(shown, banner326 + ">\n<time>\n\n>>" + replaceAll(netPath + "echo2/echo2.exe", "/", "\\")
                          + "\na b\n>" + end326);
+
+// At a console (Wine's, on a pseudo-terminal here), Ctrl-C goes to the
+// browser and to the server it waits for. The server ends by the default
+// action; the browser's own handler keeps it, and its prompt comes back.
+// (Wine's console then hands the next line to the read that the stopped
+// server left behind, so the case ends here.)
+TEST(WindowsAtConsole, CtrlCWhileAServerRunsStopsTheServerAndNotTheBrowser)
+{
+    TestNetwork net;
+    copyWindowsServer(net, "argecho", "argecho");
+    writeTextFile(prefix->settingFile(), windowsNetPath(net));
+    std::string home = net.root() + "/home";
+    mkdir(home.c_str(), 0700);
+    TerminalRun run = startAtTerminal(net, wineLoader, {windowsProgram("morvalo"), "KEY"}, home);
+    ASSERT_TRUE(expectShown(run, "Help: /?", 60)) << run.screen;
+    collectFor(run, 500);
+    typeKeys(run, "/foff\r");
+    collectFor(run, 500);
+    typeKeys(run, "argecho KEY x\r");
+    ASSERT_TRUE(expectShown(run, "argecho.exe", 30)) << run.screen;
+    collectFor(run, 1000); // argecho waits for Enter
+    typeKeys(run, "\x03");
+    EXPECT_TRUE(expectShown(run, ">", 15)) << "the browser ended with its server: " << run.screen;
+    waitForEnd(run, 1);
+    closeTerminal(run);
 }
 
 } // namespace
