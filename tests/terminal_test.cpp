@@ -62,6 +62,8 @@ struct Session {
     {
         waitForEnd(run, 1);
         closeTerminal(run);
+        // The program's standard error is the terminal too.
+        EXPECT_FALSE(hasSanitizerReport(run.screen)) << run.screen;
     }
     void type(const std::string& keys) { typeKeys(run, keys); }
     // Editing keys at the prompt, once the editor has taken the terminal.
