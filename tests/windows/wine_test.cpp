@@ -562,6 +562,7 @@ TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
     std::string shown = std::regex_replace(undoTextMode(run.out), clock, "<time>\n");
     EXPECT_EQ(shown, banner326 + ">\n<time>\n\n>>" + replaceAll(netPath + "echo2/echo2.exe", "/", "\\")
                          + "\na b\n>" + end326);
+}
 
 // At a console (Wine's, on a pseudo-terminal here), Ctrl-C goes to the
 // browser and to the server it waits for. The server ends by the default
