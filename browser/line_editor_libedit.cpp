@@ -11,6 +11,11 @@
 // mode on) before a server can start. That mode is also put back before
 // each line is read, so a server that left the terminal raw or silent does
 // not leave the editor broken.
+//
+// Every byte typed is kept, as it is through a pipe. In a multibyte locale
+// (UTF-8) libedit reads characters as the locale says; elsewhere, the C
+// locale included, each byte is read as one character of its own, so none
+// is lost to a character set the locale does not have.
 #include "line_editor.h"
 
 #include "browser.h"
@@ -20,19 +25,25 @@
 #include "text.h"
 
 #include <cerrno>
+#include <climits>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <histedit.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 
 namespace {
 
 EditLine* editor;
-History* sessionLines;
+HistoryW* sessionLines;
 struct termios browserMode;
+// Whether each byte is one character (see above).
+int bytesAsCharacters;
 // What libedit shows as the prompt: the part of the browser's prompt after
 // its last line feed (the part before it is written as plain text).
 char shownPrompt[SHORT_LINE_CAPACITY];
@@ -40,6 +51,32 @@ char shownPrompt[SHORT_LINE_CAPACITY];
 char* promptText(EditLine*)
 {
     return shownPrompt;
+}
+
+// libedit's read of one character where each byte is one: a byte at a
+// time, and an interrupted read ends the line being edited.
+int readOneByte(EditLine*, wchar_t* character)
+{
+    unsigned char byte;
+    long got = (long)read(0, &byte, 1);
+    if (got == 1) {
+        *character = (wchar_t)byte;
+        return 1;
+    }
+    return got == 0 ? 0 : -1;
+}
+
+// The bytes of one character of the edited line (at most MB_LEN_MAX);
+// their count, 0 when it has none in this locale.
+int characterBytes(char* bytes, wchar_t character)
+{
+    if (bytesAsCharacters) {
+        bytes[0] = (char)character;
+        return 1;
+    }
+    mbstate_t state = {};
+    long converted = (long)wcrtomb(bytes, character, &state);
+    return converted > 0 ? (int)converted : 0;
 }
 
 // Does nothing: a caught signal only ends the read it interrupts.
@@ -121,6 +158,15 @@ void offerCommands(Completion& completion)
     }
 }
 
+// Whether text is printable ASCII, which the editor can insert as it is.
+int isPlainText(const char* text)
+{
+    for (int i = 0; text[i] != '\0'; i++)
+        if ((unsigned char)text[i] < 0x20 || (unsigned char)text[i] >= 0x7f)
+            return 0;
+    return 1;
+}
+
 // The servers of the network: each folder NAME that holds NAME/NAME.exe.
 void offerServers(Completion& completion)
 {
@@ -132,7 +178,7 @@ void offerServers(Completion& completion)
         char relative[2 * SERVER_NAME_CAPACITY + 8];
         char path[FILE_PATH_CAPACITY];
         struct stat info;
-        if (name[0] == '.' || textLength(name) > SERVER_NAME_MAX)
+        if (name[0] == '.' || textLength(name) > SERVER_NAME_MAX || !isPlainText(name))
             continue;
         if (textCopy(relative, sizeof relative, name) && textAppend(relative, sizeof relative, "/")
             && textAppend(relative, sizeof relative, name) && textAppend(relative, sizeof relative, ".exe")
@@ -151,21 +197,27 @@ void offerServers(Completion& completion)
 // and listed when they agree no further.
 unsigned char complete(EditLine* line, int)
 {
-    const LineInfo* typed = el_line(line);
-    const char* start = typed->cursor;
-    while (start > typed->buffer && !isWhiteSpace((unsigned char)start[-1]))
+    const LineInfoW* typed = el_wline(line);
+    const wchar_t* start = typed->cursor;
+    while (start > typed->buffer && !(start[-1] < 128 && isWhiteSpace((int)start[-1])))
         start--;
     int atLineStart = 1;
-    for (const char* before = typed->buffer; before < start; before++)
-        if (!isWhiteSpace((unsigned char)*before))
+    for (const wchar_t* before = typed->buffer; before < start; before++)
+        if (!(*before < 128 && isWhiteSpace((int)*before)))
             atLineStart = 0;
 
+    // Commands and server names are plain ASCII: a word with anything
+    // else in it completes to nothing.
     Completion completion;
     completion.wordLength = (int)(typed->cursor - start);
     if (completion.wordLength > SERVER_NAME_MAX)
         return CC_ERROR;
-    completion.word[0] = '\0';
-    textAppendBytes(completion.word, sizeof completion.word, start, completion.wordLength);
+    for (int i = 0; i < completion.wordLength; i++) {
+        if (start[i] <= 0 || start[i] >= 128)
+            return CC_ERROR;
+        completion.word[i] = (char)start[i];
+    }
+    completion.word[completion.wordLength] = '\0';
     completion.matches = 0;
     completion.common[0] = '\0';
     completion.listing[0] = '\0';
@@ -194,16 +246,33 @@ unsigned char complete(EditLine* line, int)
     return CC_REDISPLAY;
 }
 
-// Copies the line libedit returned, without its line feed, cut as a typed
-// line is; the length of the whole line.
-int takeEditedLine(const char* typed, char* line, int capacity)
+// Copies the line libedit returned as the bytes typed, without its line
+// feed, cut as a typed line is; the length of the whole line in bytes.
+int takeEditedLine(const wchar_t* typed, char* line, int capacity)
 {
-    int length = textLength(typed);
-    if (length > 0 && typed[length - 1] == '\n')
-        length--;
-    line[0] = '\0';
-    textAppendBytes(line, capacity, typed, length < capacity - 1 ? length : capacity - 1);
+    int length = 0;
+    for (int i = 0; typed[i] != L'\0' && typed[i] != L'\n'; i++) {
+        char bytes[MB_LEN_MAX];
+        int count = characterBytes(bytes, typed[i]);
+        for (int j = 0; j < count; j++, length++)
+            if (length < capacity - 1)
+                line[length] = bytes[j];
+    }
+    if (capacity > 0)
+        line[length < capacity - 1 ? length : capacity - 1] = '\0';
     return length;
+}
+
+// libedit's emacs keys read the characters 128 to 255 as Meta and a
+// key (0xe2, "\xe2" as typed in Latin-1 or U+00E2 in UTF-8, would move
+// back a word): here each is text, inserted as typed. Meta keys still
+// work as Esc and the key.
+void insertEveryHighCharacter()
+{
+    for (int c = 128; c < 256; c++) {
+        const wchar_t key[] = {(wchar_t)c, L'\0'};
+        el_wset(editor, EL_BIND, key, L"ed-insert", nullptr);
+    }
 }
 
 } // namespace
@@ -212,16 +281,24 @@ int setUpLineEditor()
 {
     if (!standardStreamsAreTerminal() || tcgetattr(0, &browserMode) != 0)
         return 0;
+    // Only the character type follows the locale, and only here.
+    setlocale(LC_CTYPE, "");
+    bytesAsCharacters = MB_CUR_MAX == 1 || !setlocale(LC_CTYPE, nullptr)
+                        || textEqual(setlocale(LC_CTYPE, nullptr), "C")
+                        || textEqual(setlocale(LC_CTYPE, nullptr), "POSIX");
     editor = el_init("morvalo", stdin, stdout, stderr);
-    sessionLines = history_init();
+    sessionLines = history_winit();
     if (!editor || !sessionLines)
         return 0;
-    HistEvent event;
-    history(sessionLines, &event, H_SETSIZE, 1000);
-    history(sessionLines, &event, H_SETUNIQUE, 1);
+    HistEventW event;
+    history_w(sessionLines, &event, H_SETSIZE, 1000);
+    history_w(sessionLines, &event, H_SETUNIQUE, 1);
     el_set(editor, EL_EDITOR, "emacs");
-    el_set(editor, EL_HIST, history, sessionLines);
+    el_wset(editor, EL_HIST, history_w, sessionLines);
     el_set(editor, EL_PROMPT, promptText);
+    if (bytesAsCharacters)
+        el_wset(editor, EL_GETCFN, readOneByte);
+    insertEveryHighCharacter();
     el_set(editor, EL_ADDFN, "morvalo-complete", "complete a command or a server name", complete);
     el_set(editor, EL_BIND, "^I", "morvalo-complete", nullptr);
     el_set(editor, EL_BIND, "^R", "em-inc-search-prev", nullptr);
@@ -245,7 +322,7 @@ int editLine(const char* prompt, char* line, int capacity)
         restoreBrowserMode();
         int count = 0;
         errno = 0;
-        const char* typed = el_gets(editor, &count);
+        const wchar_t* typed = el_wgets(editor, &count);
         restoreBrowserMode();
         if (!typed && count < 0 && errno == EINTR) {
             // Ctrl-C (or Ctrl-\) at the prompt: the line is dropped and a
@@ -261,9 +338,9 @@ int editLine(const char* prompt, char* line, int capacity)
             return -1;
         }
         int length = takeEditedLine(typed, line, capacity);
-        if (line[0] != '\0') {
-            HistEvent event;
-            history(sessionLines, &event, H_ENTER, line);
+        if (typed[0] != L'\0' && typed[0] != L'\n') {
+            HistEventW event;
+            history_w(sessionLines, &event, H_ENTER, typed);
         }
         return length;
     }

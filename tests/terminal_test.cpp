@@ -43,7 +43,8 @@ const std::string backspace = "\x7f";
 // at a terminal of its own with the access key.
 struct Session {
     explicit Session(const std::string& program = "morvalo",
-                     const std::vector<std::string>& args = {"KEY"})
+                     const std::vector<std::string>& args = {"KEY"},
+                     const std::vector<std::string>& environment = {})
     {
         net.installServer("argecho", "argecho");
         net.installServer("go", "morvalo-go");
@@ -56,7 +57,7 @@ struct Session {
         net.writeScriptServer("silencer", "stty -echo\n");
         home = net.root() + "/home";
         mkdir(home.c_str(), 0700);
-        run = startAtTerminal(net, programPath(program), args, home);
+        run = startAtTerminal(net, programPath(program), args, home, environment);
     }
     ~Session()
     {
@@ -134,6 +135,32 @@ TEST(BrowserAtTerminal, RecallsEditsAndSearchesTheSessionsLinesAndKeepsThemOffTh
     EXPECT_TRUE(session.shows(closing326));
     EXPECT_EQ(waitForEnd(session.run), 0);
     EXPECT_EQ(session.homeEntries(), 0) << "the history must stay in memory";
+}
+
+TEST(BrowserAtTerminal, KeepsEveryByteTypedWhateverTheLocale)
+{
+    struct Case {
+        const char* locale;
+        std::string typed; // after "/print "
+        size_t lastCharacterBytes;
+    } cases[] = {
+        // Each byte is a character of its own: none is lost, and the
+        // bytes 128 to 255 are text, not Meta keys (0xe2 would be M-b).
+        {"C", "a\xe2" "b\xff" "c\xc3\xa9", 1},
+        // UTF-8 text as UTF-8: one character per letter, also to erase.
+        {"C.UTF-8", "caf\xc3\xa9 \xc3\xa2", 2},
+    };
+    for (const Case& c : cases) {
+        Session session("morvalo", {"KEY"}, {std::string("LC_ALL=") + c.locale});
+        session.edit("/print " + c.typed + "\r");
+        ASSERT_TRUE(session.shows("\n" + c.typed + "\n>")) << c.locale;
+        // Up, and the last character erased.
+        session.edit(up + backspace + "\r");
+        std::string shorter = c.typed.substr(0, c.typed.size() - c.lastCharacterBytes);
+        ASSERT_TRUE(session.shows("\n" + shorter + "\n>")) << c.locale;
+        session.edit(ctrlD);
+        EXPECT_EQ(waitForEnd(session.run), 0) << c.locale;
+    }
 }
 
 TEST(BrowserAtTerminal, TabCompletesCommandsAndTheNetworksServerNames)

@@ -34,8 +34,10 @@ bool readShown(TerminalRun& run, int milliseconds)
 } // namespace
 
 TerminalRun startAtTerminal(const TestNetwork& net, const std::string& program,
-                            const std::vector<std::string>& args, const std::string& home)
+                            const std::vector<std::string>& args, const std::string& home,
+                            const std::vector<std::string>& environment)
 {
+    std::vector<std::string> settings = environment;
     std::vector<std::string> argStrings = {program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -62,6 +64,8 @@ TerminalRun startAtTerminal(const TestNetwork& net, const std::string& program,
             _exit(126);
         setenv("TERM", "xterm", 1);
         setenv("HOME", home.c_str(), 1);
+        for (std::string& setting : settings)
+            putenv(&setting[0]);
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         execv(argv[0], argv.data());

@@ -22,9 +22,11 @@ struct TerminalRun {
 };
 
 // Starts program (full path) with args in the network's working folder, on
-// a fresh pseudo-terminal of its own, with TERM=xterm and HOME=home.
+// a fresh pseudo-terminal of its own, with TERM=xterm, HOME=home and the
+// settings NAME=value of environment besides.
 TerminalRun startAtTerminal(const TestNetwork& net, const std::string& program,
-                            const std::vector<std::string>& args, const std::string& home);
+                            const std::vector<std::string>& args, const std::string& home,
+                            const std::vector<std::string>& environment = {});
 // Types keys (bytes as a keyboard sends them: Enter is "\r").
 void typeKeys(TerminalRun& run, const std::string& keys);
 // Waits (at most seconds) until text shows after what earlier expectations
