@@ -8,19 +8,23 @@
 // Sets the editor up when standard input and output are both terminals
 // and the platform has one; 1 when it did. Through a pipe or from a file
 // it costs nothing more than the look at the two streams.
-int startLineEditor();
+// argv is the program's argument list, for a platform that hands the
+// editing over to another program.
+int startLineEditor(char** argv);
 
 // Shows prompt and reads one line into line as readInputLine does: at
 // most capacity - 1 characters kept, the rest of the line thrown away; the
 // length of the whole line, or -1 when input has ended.
 int readPromptedLine(const char* prompt, char* line, int capacity);
 
-// The editor's own part, one per platform (line_editor_libedit.cpp, or
-// line_editor_none.cpp where the console edits lines itself): its set-up
+// The editor's own part, one per program (line_editor_libedit.cpp in the
+// editing twin of a POSIX browser, line_editor_handoff.cpp in the browser
+// that hands over to it, line_editor_none.cpp where the console edits
+// lines itself): its set-up
 // (1 when it edits lines), and its side of readPromptedLine, called only
 // once the set-up said 1. Ctrl-D on an empty line ends input after a line
 // feed.
-int setUpLineEditor();
+int setUpLineEditor(char** argv);
 int editLine(const char* prompt, char* line, int capacity);
 
 #endif

@@ -277,8 +277,9 @@ void insertEveryHighCharacter()
 
 } // namespace
 
-int setUpLineEditor()
+int setUpLineEditor(char** argv)
 {
+    (void)argv; // the editor is here
     if (!standardStreamsAreTerminal() || tcgetattr(0, &browserMode) != 0)
         return 0;
     // Only the character type follows the locale, and only here.

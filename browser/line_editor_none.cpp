@@ -5,8 +5,9 @@
 
 #include "console.h"
 
-int setUpLineEditor()
+int setUpLineEditor(char** argv)
 {
+    (void)argv;
     return 0;
 }
 

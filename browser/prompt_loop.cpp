@@ -31,7 +31,7 @@ int runPromptLoop(int argc, char** argv)
     if (!beginProgram(argc, argv, startRules))
         return finishProgram();
     resetBrowserState();
-    startLineEditor();
+    startLineEditor(argv);
     showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];

@@ -43,7 +43,7 @@ int runPromptLoop200(int argc, char** argv)
     if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     resetBrowserState();
-    startLineEditor();
+    startLineEditor(argv);
     showBanner();
 
     char line[INPUT_LINE_CAPACITY];

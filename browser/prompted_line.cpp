@@ -10,9 +10,9 @@ int editing;
 
 } // namespace
 
-int startLineEditor()
+int startLineEditor(char** argv)
 {
-    editing = setUpLineEditor();
+    editing = setUpLineEditor(argv);
     return editing;
 }
 

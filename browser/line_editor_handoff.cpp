@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The browser as it is started: with no line editor linked in, so that a
+// start through a pipe or from a file costs what a plain program costs (a
+// statically linked editor and its terminal database would add to every
+// start). At a terminal it hands over at once, before it has printed or
+// read a byte, to its twin that carries the editor: the program of the
+// same name in the editors' folder beside the programs' own, which starts
+// again from the same arguments. Without the twin it reads lines as typed.
+#include "line_editor.h"
+
+#include "console.h"
+#include "stdstreams.h"
+#include "text.h"
+
+#include <unistd.h>
+
+namespace {
+
+// The path of the twin: this program's folder, the editors' folder
+// relative to it, and this program's own file name.
+int composeTwinPath(char* path, int capacity)
+{
+    char own[4096];
+    long length = (long)readlink("/proc/self/exe", own, sizeof own - 1);
+    if (length <= 0)
+        return 0;
+    own[length] = '\0';
+    int nameStart = (int)length;
+    while (nameStart > 0 && own[nameStart - 1] != '/')
+        nameStart--;
+    if (nameStart == 0)
+        return 0;
+    path[0] = '\0';
+    return textAppendBytes(path, capacity, own, nameStart) && textAppend(path, capacity, EDITOR_TWIN_FOLDER "/")
+        && textAppend(path, capacity, own + nameStart);
+}
+
+} // namespace
+
+int setUpLineEditor(char** argv)
+{
+    char twin[4096];
+    if (!standardStreamsAreTerminal() || !composeTwinPath(twin, sizeof twin))
+        return 0;
+    outFlush();
+    execv(twin, argv);
+    return 0; // no twin here: lines are read as typed
+}
+
+int editLine(const char* prompt, char* line, int capacity)
+{
+    outText(prompt);
+    return readInputLine(line, capacity);
+}
