@@ -33,14 +33,9 @@ struct Browser {
 const std::vector<Browser>& browsers()
 {
     static const std::vector<Browser> all = {
-        {"morvalo", {"KEY"},
-         "\n\t************\n\tMorvalo v3.26E\n\t************\n\nHelp: /?\n--------\n",
-         "\tMorvalo v3.26E\n", 1023, true},
-        {"morvalo-3.25E", {},
-         "\n\t************\n\tMorvalo v3.25E\n\t************\n\nHelp: /?\n--------\n",
-         "\tMorvalo v3.25E\n", 511, true},
-        {"morvalo-2.00E", {}, "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n",
-         "\tMorvalo v2.00E\n", 511, false},
+        {"morvalo", {"KEY"}, banner326, version326, 1023, true},
+        {"morvalo-3.25E", {}, banner325, version325, 511, true},
+        {"morvalo-2.00E", {}, banner200, version200, 511, false},
     };
     return all;
 }
@@ -106,7 +101,7 @@ TEST(BadInput, LinesOf5000BytesAreCutAndTheirRestNeverRuns)
             std::string line = std::string(511, 'f') + "/getf";
             line += std::string(5000 - line.size(), 'g');
             EXPECT_EQ(browseThenAnswer(net, browser, "/setf\n" + line + "\n/getf\n"),
-                      ">\nInput filter: >\nFilter: " + std::string(511, 'f') + "\nStatus: 0\n")
+                      ">" + filterPrompt200 + ">\nFilter: " + std::string(511, 'f') + "\nStatus: 0\n")
                 << browser.program;
         }
     }
@@ -117,7 +112,7 @@ TEST(BadInput, LinesOf5000BytesAreCutAndTheirRestNeverRuns)
     for (const std::string& input : {std::string(5000, 'n') + "\nKEY\n\n",
                                      "argecho\nKEY " + std::string(4996, 'p') + "\n\n"}) {
         RunResult run = runWith(net, "runprobe", {}, input);
-        EXPECT_NE(run.out.find("\nRun server:\n\nOmbrel result:1\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("\n" + runprobeRunLine + runprobeResult(1)), std::string::npos) << run.out;
     }
 }
 
@@ -143,7 +138,7 @@ TEST(BadInput, NulAndHighBytesInLinesRepliesAndArguments)
     RunResult echo = runWith(net, "argecho", {"KEY", high, "a" + high}, "");
     EXPECT_EQ(echo.out.substr(echo.out.find('\n')), "\n" + high + "\na" + high + "\n");
     RunResult probe = runWith(net, "runprobe", {}, high + std::string("\0\n", 2) + "\n\n");
-    EXPECT_NE(probe.out.find("Ombrel result:1\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find(runprobeResult(1).substr(1)), std::string::npos) << probe.out;
 }
 
 TEST(BadInput, ReplyOfAMegabyteWithoutLineFeed)
@@ -193,7 +188,7 @@ TEST(BadInput, ReadOnlyReplyFileStopsThe325ChainAtItsBound)
     net.writeFile(replyFile, "x\n");
     if (!makeFileUnwritable(replyFile))
         GTEST_SKIP() << "no file here that root cannot write";
-    EXPECT_EQ(browseThenAnswer(net, browsers()[1], "x\n"), ">Reply chain stopped after 1000 requests\n");
+    EXPECT_EQ(browseThenAnswer(net, browsers()[1], "x\n"), ">" + chainStopped);
 }
 
 // A setting or key file that is no regular file counts as missing, and
@@ -210,7 +205,7 @@ TEST(BadInput, SettingOrKeyFileThatIsAFolderOrAFifo)
         {"morvalo", {"KEY", "/ver"}, notFound + "error\n", ""},
         {"morvalo-3.25E", {}, notFound + "error\n", browsers()[1].banner + ">"},
         {"morvalo-2.00E", {}, notFound + "error\n", browsers()[2].banner + ">"},
-        {"runprobe", {}, notFound + "error\n", "\nOmbrel v0.1 (test version)"},
+        {"runprobe", {}, notFound + "error\n", runprobeTitle},
         {"clocker", {"KEY"}, notFound, ""},
         {"argecho", {"KEY"}, notFound + "error\n", ""},
     };
@@ -248,7 +243,7 @@ TEST(BadInput, NetworkPathOf300Characters)
     for (size_t i = 1; i < browsers().size(); i++)
         EXPECT_EQ(browseThenAnswer(net, browsers()[i], "/foff\nargecho KEY\n"), ">>");
     RunResult probe = runWith(net, "runprobe", {}, "argecho\nKEY\n\n");
-    EXPECT_NE(probe.out.find("\nRun server:\n\nOmbrel result:1\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("\n" + runprobeRunLine + runprobeResult(1)), std::string::npos) << probe.out;
 }
 
 // Names with a slash, a backslash or dots name no server, even where the
@@ -271,10 +266,10 @@ TEST(BadInput, ServerNamesThatCouldLeaveTheNetworkDirectory)
     EXPECT_EQ(browseThenAnswer(net, browsers()[1], "/foff\n" + typed + "/fon\n/setf ../esc KEY\nx\n"),
               ">>>>>>>>>");
     EXPECT_EQ(browseThenAnswer(net, browsers()[2], typed + "/fon\n/setf\n../esc KEY\nx\n"),
-              ">>>>>>>\nInput filter: >");
+              ">>>>>>>" + filterPrompt200 + ">");
     for (const std::string& name : names) {
         RunResult probe = runWith(net, "runprobe", {}, name + "\nKEY\n\n");
-        EXPECT_NE(probe.out.find("Ombrel result:1\n"), std::string::npos) << name;
+        EXPECT_NE(probe.out.find(runprobeResult(1).substr(1)), std::string::npos) << name;
     }
     for (size_t i = 0; i < names.size(); i++)
         EXPECT_FALSE(net.exists(net.root() + "/ran-" + std::to_string(i))) << names[i] << " was started";
@@ -298,7 +293,7 @@ TEST(BadInput, ArgumentTextsOf600Characters)
         EXPECT_EQ(browseThenAnswer(net, browsers()[i], "/fon\n" + words + "\n"), ">>")
             << browsers()[i].program;
     RunResult probe = runWith(net, "runprobe", {}, "argecho\n" + words + "\n\n");
-    EXPECT_NE(probe.out.find("\nRun server:\n\nOmbrel result:1\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("\n" + runprobeRunLine + runprobeResult(1)), std::string::npos) << probe.out;
     RunResult echo = runWith(net, "argecho", {"KEY", std::string(600, 'x')}, "");
     EXPECT_EQ(echo.out.substr(echo.out.find('\n')), "\n" + std::string(600, 'x') + "\n");
     // A start-up line of many long arguments is cut like a typed line.
@@ -327,14 +322,14 @@ TEST(BadInput, EndOfInputInTheMiddleOfALineAndInEveryWait)
         }
         // 2.00E's filter prompt.
         RunResult filter = runWith(net, "morvalo-2.00E", {}, "/setf\nhalf", fromFile);
-        EXPECT_EQ(filter.out, browsers()[2].banner + ">\nInput filter: >");
+        EXPECT_EQ(filter.out, browsers()[2].banner + ">" + filterPrompt200 + ">");
         runWith(net, "morvalo-2.00E", {}, "/setf\n", fromFile);
         runWith(net, "morvalo-2.00E", {}, "/setf", fromFile);
         // runprobe's four waits: name, parameters, the server's, its own.
         for (const char* input : {"", "arg", "argecho", "argecho\n", "argecho\nKEY",
                                          "argecho\nKEY\n", "argecho\nKEY\n\n"}) {
             RunResult probe = runWith(net, "runprobe", {}, input, fromFile);
-            EXPECT_NE(probe.out.find("\nOmbrel result:"), std::string::npos) << "[" << input << "]";
+            EXPECT_NE(probe.out.find(runprobeResultHead), std::string::npos) << "[" << input << "]";
         }
         runWith(net, "argecho", {"KEY", "-f"}, "", fromFile);
     }
@@ -376,8 +371,7 @@ TEST(BadInput, LineOfMoreThanTwoGibibytes)
     options.timeoutSeconds = 120;
     RunResult run = net.run(programPath("runprobe"), {}, options);
     expectCleanEnd(run, "runprobe");
-    EXPECT_EQ(run.out, "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
-                       "\nRun server:\n\nOmbrel result:1\n");
+    EXPECT_EQ(run.out, runprobeHead + runprobeResult(1));
 }
 
 // A link in the reply file's place is no reply: the file it points at is
@@ -434,7 +428,7 @@ TEST(BadInput, ClientStartedWithChildSignalIgnored)
     options.input = "go\nKEY\n\n";
     RunResult probe = net.run(programPath("runprobe"), {}, options);
     expectCleanEnd(probe, "runprobe");
-    EXPECT_NE(probe.out.find("\nOmbrel result:0\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find(runprobeResult(0)), std::string::npos) << probe.out;
 }
 
 } // namespace

@@ -49,8 +49,8 @@ TEST(BrowserCommands, EachCommandPrintsExactly)
     expectSessions(net, {
         {"/getf\n", ">\nFilter: go\nStatus: 1\n>"},
         {"/foff\n/getf\n/fon\n/getf\n", ">>\nFilter: go\nStatus: 0\n>>\nFilter: go\nStatus: 1\n>"},
-        {"/ver\n", ">\tMorvalo v3.26E\n>"},
-        {"/?\n", ">" + help + "\n>"},
+        {"/ver\n", ">" + version326 + ">"},
+        {"/?\n", ">" + help + ">"},
         {"/setf f x\n/getf\n", ">>\nFilter: f x\nStatus: 1\n>"},
         {"/setf  x\n/getf\n", ">>\nFilter:  x\nStatus: 1\n>"},
         {"/setf\n/getf\n", ">>\nFilter: \nStatus: 1\n>"},
@@ -65,7 +65,7 @@ TEST(BrowserCommands, EachCommandPrintsExactly)
         {"/end\n/print x\n", ">" + closing},
         {"/end more words\n/print x\n", ">" + closing},
         // Text after a command that takes none is ignored.
-        {"/getf x\n/ver y\n", ">\nFilter: go\nStatus: 1\n>\tMorvalo v3.26E\n>"},
+        {"/getf x\n/ver y\n", ">\nFilter: go\nStatus: 1\n>" + version326 + ">"},
         {"\n   \n/printf done\n", ">>>done\n>"},
         // A last line without a line feed is still a line.
         {"/printf last", ">last\n>"},
@@ -144,7 +144,7 @@ TEST(BrowserCommands, StreamsThatAServerLeftNonBlockingAreWaitedFor)
     std::string expected = banner + ">>";
     for (int i = 0; i < 400; i++) {
         input += "/?\n";
-        expected += ">" + help + "\n";
+        expected += ">" + help;
     }
     run = net.run("/bin/sh", {"-c", "\"$0\" KEY | (sleep 0.5; cat)", programPath("morvalo")}, input);
     EXPECT_EQ(run.out, expected + ">");

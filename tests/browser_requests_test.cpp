@@ -179,7 +179,7 @@ TEST(BrowserRequests, RepliesAreInterpretedAsLinesWithTheirLineFeed)
         {"/print hi", "\nhi\n", "", false},
         {"/print hi\n", "\nhi\n\n", "", false},
         {"/printf hi\n", "hi\n\n", "", false},
-        {"/end", "\n[END: Morvalo v3.26E]\n", "", true},
+        {"/end", closing326, "", true},
         {"/end\n", "", "", false}, // a request for the server "/end"
         {"rec KEY x", "", "rec <KEY> <x>\n", false},
         {"rec KEY\n", "", "rec <KEY\n>\n", false},
@@ -238,7 +238,7 @@ TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::steady_clock::now() - started)
                        .count();
-    EXPECT_EQ(run.out, banner + ">>Reply chain stopped after 1000 requests\n>next\n>");
+    EXPECT_EQ(run.out, banner + ">>" + chainStopped + ">next\n>");
     EXPECT_EQ(net.readFile(net.root() + "/starts"), std::string(1000, '\n'));
     EXPECT_LT(seconds, 45);
 }
@@ -255,7 +255,7 @@ TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
     if (!makeFileUnwritable(returnFile))
         GTEST_SKIP() << "no file here that root cannot write";
     RunResult run = browse(net, "/foff\n" + name + "\n");
-    EXPECT_EQ(run.out, banner + ">>Reply chain stopped after 1000 requests\n>");
+    EXPECT_EQ(run.out, banner + ">>" + chainStopped + ">");
     // The recorder sees the line still in the file at every call.
     std::string expected = name + " (reply file not empty)\n";
     for (int i = 1; i < 1000; i++)

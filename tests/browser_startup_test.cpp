@@ -48,7 +48,7 @@ TEST(BrowserStartup, StartUpLineIsInterpretedWithATrailingSpace)
 {
     TestNetwork net;
     RunResult run = net.run(programPath("morvalo"), {"KEY", "/print", "hello"}, "/end\n");
-    EXPECT_EQ(run.out, banner + "\nhello \n>\n[END: Morvalo v3.26E]\n");
+    EXPECT_EQ(run.out, banner + "\nhello \n>" + closing326);
     EXPECT_EQ(run.status, 0);
 }
 
@@ -158,7 +158,7 @@ TEST(BrowserStartup, InputAfterEndIsLeftUnread)
     const std::string input = "/printf a\n/end\nrest\n" + std::string(2000, 'r') + "\n";
     for (bool fromFile : {false, true}) {
         RunResult run = runShowingRest(net, {"KEY"}, input, fromFile);
-        EXPECT_EQ(run.out, banner + ">a\n>\n[END: Morvalo v3.26E]\n<rest>rest\n" + std::string(2000, 'r') + "\n")
+        EXPECT_EQ(run.out, banner + ">a\n>" + closing326 + "<rest>rest\n" + std::string(2000, 'r') + "\n")
             << "from a file: " << fromFile;
         expectCleanEnd(run);
     }

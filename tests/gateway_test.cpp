@@ -105,14 +105,14 @@ TEST(Gateway, ReplyWithATrailingLineFeedReachesTheServerWithIt)
     gateway.net.writeScriptServer("replier", "printf 'argecho KEY tail\\n' > \"" + gateway.net.netDir()
                                                  + "Return.txt\"\n");
     RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"}, "replier KEY\n\n/end\n");
-    EXPECT_EQ(run.out, banner + ">" + gateway.echo({"tail\n"}) + ">\n[END: Morvalo v3.26E]\n");
+    EXPECT_EQ(run.out, banner + ">" + gateway.echo({"tail\n"}) + ">" + closing326);
 }
 
 TEST(Gateway, MissingServerGivesOneLineAndThePrompt)
 {
     Gateway gateway;
     RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"}, "nosuch KEY x\n/end\n");
-    EXPECT_EQ(run.out, banner + ">go: cannot start server nosuch\n>\n[END: Morvalo v3.26E]\n");
+    EXPECT_EQ(run.out, banner + ">go: cannot start server nosuch\n>" + closing326);
 }
 
 TEST(Gateway, FilterTextWithExtraWordsComesFirst)

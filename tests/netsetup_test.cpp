@@ -107,7 +107,7 @@ TEST(NetSetup, LaysOutANetworkOnWhichBrowserServersAndGatewayWorkAtOnce)
     RunResult run = place.scratch.run(programPath("morvalo"), {key}, session);
     EXPECT_EQ(withoutTimes(run.out),
               banner + ">\n<time>\n\n>" + realPath(place.net + "argecho/argecho.exe") +
-                  "\na b\n>replied x\n>>\n<time>\n\n>\n[END: Morvalo v3.26E]\n");
+                  "\na b\n>replied x\n>>\n<time>\n\n>" + closing326);
 }
 
 TEST(NetSetup, KeepsAKeyUnlessToldAndShowsItOnlyWhenAsked)

@@ -2,24 +2,13 @@
 // The two earlier browser releases, where they differ from the current one:
 // start-up, command matching, the filter, launch failures and replies.
 #include "network.h"
+#include "transcripts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 namespace {
-
-const std::string banner325 =
-    "\n\t************\n\tMorvalo v3.25E\n\t************\n\nHelp: /?\n--------\n";
-const std::string banner200 = "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n";
-
-const std::string help325 =
-    "\n-----\nHelp:\n-----\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
-    "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n"
-    "\t/print\tprint text with new line\n\t/printf\tprint text\n\n";
-const std::string help200 =
-    "\nHelp:\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
-    "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n\n";
 
 std::string calls(const TestNetwork& net)
 {
@@ -98,7 +87,7 @@ TEST(Release325, MostCommandsOnlyAsTheWholeLineTextCommandsByLeadingWord)
         "morvalo-3.25E", banner325,
         {
             {"/getf\n", ">\nFilter: go\nStatus: 1\n>", ""},
-            {"/ver\n", ">\tMorvalo v3.25E\n>", ""},
+            {"/ver\n", ">" + version325 + ">", ""},
             {"/?\n", ">" + help325 + ">", ""},
             // Anything beside the name makes these a request (the filter is on).
             {"/ver \n", ">>", "go </ver>\n"},
@@ -118,7 +107,7 @@ TEST(Release325, MostCommandsOnlyAsTheWholeLineTextCommandsByLeadingWord)
             {"/end\n/print not read\n", ">", ""},
             {"\n   \n", ">>>", ""},
             // A typed line is cut at 511 characters; the rest never runs.
-            {"/printf " + a600 + "\n/ver\n", ">" + std::string(503, 'a') + "\n>\tMorvalo v3.25E\n>", ""},
+            {"/printf " + a600 + "\n/ver\n", ">" + std::string(503, 'a') + "\n>" + version325 + ">", ""},
         });
 }
 
@@ -161,10 +150,10 @@ TEST(Release200, WholeLineCommandsAndEveryOtherLineARequest)
         "morvalo-2.00E", banner200,
         {
             {"/getf\n", ">\nFilter: go\nStatus: 0\n>", ""},
-            {"/ver\n", ">\tMorvalo v2.00E\n>", ""},
+            {"/ver\n", ">" + version200 + ">", ""},
             {"/?\n", ">" + help200 + ">", ""},
-            {"/setf\nalpha -x\n/getf\n", ">\nInput filter: >\nFilter: alpha -x\nStatus: 0\n>", ""},
-            {"/setf\n\n/fon\n/getf\n", ">\nInput filter: >>\nFilter: \nStatus: 1\n>", ""},
+            {"/setf\nalpha -x\n/getf\n", ">" + filterPrompt200 + ">\nFilter: alpha -x\nStatus: 0\n>", ""},
+            {"/setf\n\n/fon\n/getf\n", ">" + filterPrompt200 + ">>\nFilter: \nStatus: 1\n>", ""},
             // "/setf" with text on its line is a request; the filter stays.
             {"/setf x\n/getf\n", ">>\nFilter: go\nStatus: 0\n>", ""},
             {"/fon\n/setf x\n", ">>>", "go </setf> <x>\n"},
@@ -178,7 +167,7 @@ TEST(Release200, WholeLineCommandsAndEveryOtherLineARequest)
             {"\n\n", ">>>", ""},
             {"/end\n/ver\n", ">", ""},
             // End of input ends the browser, also while it asks for the filter.
-            {"/setf", ">\nInput filter: ", ""},
+            {"/setf", ">" + filterPrompt200, ""},
             {"/getf", ">\nFilter: go\nStatus: 0\n>", ""},
         });
 }

@@ -15,8 +15,7 @@
 
 namespace {
 
-const std::string head =
-    "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: \nRun server:\n";
+const std::string& head = runprobeHead;
 const std::string& settingMissing = settingNotFound;
 // A non-zero exit of runprobe shows in the transcript.
 const std::string thenReadALine =
@@ -30,7 +29,7 @@ std::string realPath(const std::string& path)
 
 std::string tail(int result, const std::string& left)
 {
-    return "\nOmbrel result:" + std::to_string(result) + "\n[" + left + "]";
+    return runprobeResult(result) + "[" + left + "]";
 }
 
 RunResult runProbe(const TestNetwork& net, const std::string& input, bool fromFile,
@@ -111,7 +110,7 @@ TEST(RunprobeDialogue, ArgechoListingAndClockerAnswer)
         options.environment = {"A=1", "B=2"};
         RunResult run = net.run(programPath("runprobe"), {}, options);
         EXPECT_EQ(run.out, head + realPath(net.netDir() + "argecho/argecho.exe")
-                               + "\n-f\nx\n\nparametrs:\nA=1\nB=2\n\n\n\nOmbrel result:0\n");
+                               + "\n-f\nx\n\nparametrs:\nA=1\nB=2\n\n\n" + runprobeResult(0));
 
         // clocker reads no input: runprobe's key wait takes w2.
         const std::string zone = "XXX-14";

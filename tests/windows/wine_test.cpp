@@ -299,13 +299,9 @@ TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
 
 TEST(Windows, BrowserStartUpAndBuiltInCommands)
 {
-    const std::string help =
-        "\n-----\nHelp:\n-----\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
-        "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n\t/print\tprint text with new line\n"
-        "\t/printf\tprint text\n\n";
     expectSameTranscript({"commands", "morvalo", {"KEY"},
                           "/?\n/ver\n/print hello  world\n/printf a b\n/getf\n/setf gate\n/getf\n/end\n"},
-                         banner326 + ">" + help + ">\tMorvalo v3.26E\n>\nhello  world\n>a b\n>"
+                         banner326 + ">" + help326 + ">" + version326 + ">\nhello  world\n>a b\n>"
                              + "\nFilter: go\nStatus: 1\n>>\nFilter: gate\nStatus: 1\n>" + end326);
     expectSameTranscript({"start-up line", "morvalo", {"KEY", "/print", "two  words"}, "/end\n"},
                          banner326 + "\ntwo  words \n>" + end326);
@@ -407,8 +403,7 @@ TEST(Windows, ArgumentZeroIsTheExecutablesPathCutTo254Characters)
     ASSERT_EQ(full.size(), 257u);
 
     RunResult run = net.run(wineLoader, {windowsProgram("runprobe")}, typedAtConsole("argecho\nKEY x\n\n\n"));
-    EXPECT_EQ(undoTextMode(run.out), "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
-                                     "\nRun server:\n" + full.substr(0, 254) + "\nx\n\nOmbrel result:0\n");
+    EXPECT_EQ(undoTextMode(run.out), runprobeHead + full.substr(0, 254) + "\nx\n" + runprobeResult(0));
     expectCleanEnd(run, withoutWineNoise(run.err));
 }
 
@@ -440,25 +435,24 @@ TEST(Windows, DoubleByteCodePageTakesTheTrailByteWithItsLeadByte)
         }
         options.environment.push_back(std::string("LC_ALL=") + locale.name);
         RunResult run = net.run(wineLoader, {windowsProgram("runprobe")}, options);
-        EXPECT_EQ(undoTextMode(run.out), "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: "
-                                         "\nRun server:\n" + windowsServerPath(net, "argecho") + "\n"
-                                         + locale.shown + "\nOmbrel result:0\n");
+        EXPECT_EQ(undoTextMode(run.out),
+                  runprobeHead + windowsServerPath(net, "argecho") + "\n" + locale.shown + runprobeResult(0));
         expectCleanEnd(run, withoutWineNoise(run.err));
     }
 }
 
 TEST(Windows, RunprobeShowsTheLaunchResult)
 {
-    const std::string head = "\nOmbrel v0.1 (test version)\nInput server name: \nInput your parametrs: \nRun server:\n";
+    const std::string& head = runprobeHead;
     expectSameTranscript({"argecho started", "runprobe", {}, "argecho\nKEY \"two words\" x\nfor argecho\nfor runprobe\n",
                           {"argecho"}},
-                         head + "<argecho>\ntwo words\nx\n\nOmbrel result:0\n");
+                         head + "<argecho>\ntwo words\nx\n" + runprobeResult(0));
     expectSameTranscript({"clocker started", "runprobe", {}, "  clocker  rest\nKEY\n\n", {"clocker"}},
-                         head + "\n<time>\n\n\nOmbrel result:0\n");
-    expectSameTranscript({"no such server", "runprobe", {}, "nosuch\nKEY\n\n"}, head + "\nOmbrel result:1\n");
+                         head + "\n<time>\n\n" + runprobeResult(0));
+    expectSameTranscript({"no such server", "runprobe", {}, "nosuch\nKEY\n\n"}, head + runprobeResult(1));
     Case broken = {"not a program", "runprobe", {}, "broken\nKEY\n\n"};
     broken.brokenServer = "broken";
-    expectSameTranscript(broken, head + "\nOmbrel result:1\n");
+    expectSameTranscript(broken, head + runprobeResult(1));
 }
 
 TEST(Windows, ServersLeaveTheFollowingLinesInAFileToTheBrowser)
@@ -474,8 +468,6 @@ TEST(Windows, ServersLeaveTheFollowingLinesInAFileToTheBrowser)
 
 TEST(Windows, EarlierReleases)
 {
-    const std::string help200 = "\nHelp:\n\n\t/end\texit\n\t/?\thelp\n\t/ver\tversion\n\t/setf\tset filter\n"
-                                "\t/getf\tget filter\n\t/fon\ton filter\n\t/foff\toff filter\n\n";
     Case r325 = {"3.25E", "morvalo-3.25E", {"KEY"}, "/ver\n/foff\nargecho KEY x\n\n/end\n", {"argecho"}};
     Case r200 = {"2.00E", "morvalo-2.00E", {"KEY"}, "/?\n/ver\n/foff\nargecho KEY x\n\n/end\n", {"argecho"}};
     for (const Case& c : {r325, r200}) {
@@ -486,7 +478,7 @@ TEST(Windows, EarlierReleases)
         EXPECT_NE(t.posix.find("<argecho>\nx\n"), std::string::npos) << t.posix;
     }
     expectSameTranscript({"2.00E banner", "morvalo-2.00E", {"KEY"}, "/?\n"},
-                         "\nMorvalo v2.00E\nDrevanth Browser\nHelp: /?\n\n>" + help200 + ">");
+                         banner200 + ">" + help200 + ">");
 }
 
 // The layout tool under Wine: a network laid out by the Windows tool,
