@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,13 +14,6 @@ namespace {
 const std::string& banner = banner326;
 const std::string& browserEnd = closing326;
 const std::string& settingMissing = settingNotFound;
-
-// Argument 0 as the program reports it: its executable's real path.
-std::string realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
-}
 
 std::string installedEcho(const TestNetwork& net)
 {
@@ -109,7 +101,7 @@ TEST(ArgechoEcho, ReplyTextEndsTheLastArgumentWithItsLineFeed)
         SCOPED_TRACE(c.reply);
         TestNetwork net;
         net.installServer("argecho", "argecho");
-        net.writeFile(net.root() + "/reply.txt", c.reply);
+        writeFile(net.root() + "/reply.txt", c.reply);
         net.writeScriptServer("replier",
                               "cat '" + net.root() + "/reply.txt' > '" + net.netDir() + "Return.txt'\n");
         RunResult run = net.run(programPath("morvalo"), {"KEY"},
@@ -145,7 +137,7 @@ TEST(ArgechoGate, WithoutSettingErrorAndOneLineKeyWait)
     for (bool empty : {false, true}) {
         TestNetwork net;
         if (empty)
-            net.writeFile(net.settingFile(), "");
+            writeFile(net.settingFile(), "");
         else
             remove(net.settingFile().c_str());
         RunResult run = net.run("/bin/sh",

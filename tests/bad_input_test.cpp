@@ -146,10 +146,10 @@ TEST(BadInput, ReplyOfAMegabyteWithoutLineFeed)
     for (const Browser& browser : browsers()) {
         TestNetwork net;
         std::string reply = "/print " + std::string(1 << 20, 'm');
-        net.writeFile(net.root() + "/big", reply);
+        writeFile(net.root() + "/big", reply);
         net.writeScriptServer("big", "cat '" + net.root() + "/big' > '" + net.netDir() + "Return.txt'\n");
         std::string shown = browseThenAnswer(net, browser, "/foff\nbig\n");
-        std::string left = net.readFile(net.netDir() + "Return.txt");
+        std::string left = readFile(net.netDir() + "Return.txt");
         if (browser.takesReplies) {
             // The reply text is its first 1023 characters, cut again to the
             // release's line; the rest is gone with the emptied file.
@@ -171,7 +171,7 @@ TEST(BadInput, ReplyFileThatIsAFolderEndsTheChain)
         ASSERT_EQ(mkdir(replyFile.c_str(), 0755), 0);
         writeWitness(net, "srv", "srv");
         EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nsrv x\nsrv y\n"), ">>>") << browser.program;
-        EXPECT_EQ(net.readFile(net.root() + "/ran-srv"), "started\nstarted\n") << browser.program;
+        EXPECT_EQ(readFile(net.root() + "/ran-srv"), "started\nstarted\n") << browser.program;
         struct stat info;
         EXPECT_TRUE(stat(replyFile.c_str(), &info) == 0 && S_ISDIR(info.st_mode));
     }
@@ -185,7 +185,7 @@ TEST(BadInput, ReadOnlyReplyFileStopsThe325ChainAtItsBound)
 {
     TestNetwork net;
     std::string replyFile = net.netDir() + "Return.txt";
-    net.writeFile(replyFile, "x\n");
+    writeFile(replyFile, "x\n");
     if (!makeFileUnwritable(replyFile))
         GTEST_SKIP() << "no file here that root cannot write";
     EXPECT_EQ(browseThenAnswer(net, browsers()[1], "x\n"), ">" + chainStopped);
@@ -237,7 +237,7 @@ TEST(BadInput, SettingOrKeyFileThatIsAFolderOrAFifo)
 TEST(BadInput, NetworkPathOf300Characters)
 {
     TestNetwork net;
-    net.writeFile(net.settingFile(), net.netDir() + std::string(300 - net.netDir().size(), 'p'));
+    writeFile(net.settingFile(), net.netDir() + std::string(300 - net.netDir().size(), 'p'));
     for (const char* server : {"morvalo", "clocker", "argecho"})
         EXPECT_EQ(runWith(net, server, {"KEY"}, "\n").out, "") << server;
     for (size_t i = 1; i < browsers().size(); i++)
@@ -272,7 +272,7 @@ TEST(BadInput, ServerNamesThatCouldLeaveTheNetworkDirectory)
         EXPECT_NE(probe.out.find(runprobeResult(1).substr(1)), std::string::npos) << name;
     }
     for (size_t i = 0; i < names.size(); i++)
-        EXPECT_FALSE(net.exists(net.root() + "/ran-" + std::to_string(i))) << names[i] << " was started";
+        EXPECT_FALSE(fileExists(net.root() + "/ran-" + std::to_string(i))) << names[i] << " was started";
 }
 
 // An argument text that does not fit a command line is never launched;
@@ -385,14 +385,14 @@ TEST(BadInput, ReplyFileThatIsALinkIsNeverTakenOrEmptied)
         writeWitness(net, "planted", "planted");
         writeWitness(net, "asked", "asked");
         std::string outside = net.root() + "/notes.txt";
-        net.writeFile(outside, "planted\nmy notes\n");
+        writeFile(outside, "planted\nmy notes\n");
         std::string replyFile = net.netDir() + "Return.txt";
         ASSERT_EQ(unlink(replyFile.c_str()), 0);
         ASSERT_EQ(symlink(outside.c_str(), replyFile.c_str()), 0);
         EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nasked\n"), ">>") << browser.program;
-        EXPECT_EQ(net.readFile(outside), "planted\nmy notes\n") << browser.program;
-        EXPECT_TRUE(net.exists(net.root() + "/ran-asked")) << browser.program;
-        EXPECT_FALSE(net.exists(net.root() + "/ran-planted")) << browser.program;
+        EXPECT_EQ(readFile(outside), "planted\nmy notes\n") << browser.program;
+        EXPECT_TRUE(fileExists(net.root() + "/ran-asked")) << browser.program;
+        EXPECT_FALSE(fileExists(net.root() + "/ran-planted")) << browser.program;
     }
 }
 
@@ -408,7 +408,7 @@ TEST(BadInput, ReplyFileThatIsAFifoIsNoReply)
         ASSERT_EQ(unlink(replyFile.c_str()), 0);
         ASSERT_EQ(mkfifo(replyFile.c_str(), 0644), 0);
         EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nasked\n"), ">>") << browser.program;
-        EXPECT_TRUE(net.exists(net.root() + "/ran-asked")) << browser.program;
+        EXPECT_TRUE(fileExists(net.root() + "/ran-asked")) << browser.program;
     }
 }
 

@@ -2,6 +2,7 @@
 // The current browser's server requests: which server a line starts and
 // with what, filter routing, "ERROR", and the chain of replies.
 #include "network.h"
+#include "recorder.h"
 #include "transcripts.h"
 
 #include <gtest/gtest.h>
@@ -15,44 +16,8 @@ namespace {
 
 const std::string& banner = banner326;
 
-std::string callLog(const TestNetwork& net)
-{
-    return net.root() + "/calls.log";
-}
-
-std::string calls(const TestNetwork& net)
-{
-    return net.exists(callLog(net)) ? net.readFile(callLog(net)) : "";
-}
-
-std::string replyFile(const TestNetwork& net)
-{
-    return net.readFile(net.netDir() + "Return.txt");
-}
-
-// A server that adds one line to the call log: its name, then each
-// argument in angle brackets. A reply file that is not empty when it
-// starts is noted too, since the browser must have emptied it. With a
-// reply given, it leaves exactly those bytes in the reply file.
-void writeRecorder(TestNetwork& net, const std::string& name, const std::string* reply = nullptr)
-{
-    std::string log = "'" + callLog(net) + "'";
-    std::string returnFile = "'" + net.netDir() + "Return.txt'";
-    std::string body = "{ printf '%s' '" + name + "'; for a; do printf ' <%s>' \"$a\"; done\n"
-        "  if [ -s " + returnFile + " ]; then printf ' (reply file not empty)'; fi\n"
-        "  printf '\\n'; } >> " + log + "\n";
-    if (reply) {
-        std::string replySource = net.root() + "/reply-of-" + name;
-        net.writeFile(replySource, *reply);
-        body += "cat '" + replySource + "' > " + returnFile + "\n";
-    }
-    net.writeScriptServer(name, body);
-}
-
-void writeReplier(TestNetwork& net, const std::string& name, const std::string& reply)
-{
-    writeRecorder(net, name, &reply);
-}
+// Every recorder here also notes a reply file that it finds not empty at
+// its start: the browser must empty the reply file before each request.
 
 // Every run of the browser ends by itself with status 0 and no report
 // on standard error, whatever its servers did.
@@ -88,12 +53,12 @@ TEST(BrowserRequests, FilterOffTheFirstWordNamesTheServer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TestNetwork net;
-        writeRecorder(net, "rec");
-        writeRecorder(net, name63);
-        writeRecorder(net, name64);
+        writeRecorder(net, "rec", REPLY_FILE_LEFT);
+        writeRecorder(net, name63, REPLY_FILE_LEFT);
+        writeRecorder(net, name64, REPLY_FILE_LEFT);
         RunResult run = browse(net, "/foff\n" + c.line + "\n");
         EXPECT_EQ(run.out, banner + ">>>");
-        EXPECT_EQ(calls(net), c.calls);
+        EXPECT_EQ(recordedCalls(net), c.calls);
     }
 }
 
@@ -113,11 +78,11 @@ TEST(BrowserRequests, FilterOnTheFilterServerGetsItsArgumentsAndTheWholeLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filterCommand + c.line);
         TestNetwork net;
-        writeRecorder(net, "go");
-        writeRecorder(net, "other");
+        writeRecorder(net, "go", REPLY_FILE_LEFT);
+        writeRecorder(net, "other", REPLY_FILE_LEFT);
         RunResult run = browse(net, c.filterCommand + c.line + "\n");
         EXPECT_EQ(run.out, banner + (c.filterCommand.empty() ? ">>" : ">>>"));
-        EXPECT_EQ(calls(net), c.calls);
+        EXPECT_EQ(recordedCalls(net), c.calls);
     }
 }
 
@@ -160,11 +125,11 @@ TEST(BrowserRequests, ErrorOnlyOnAFailedFilteredLaunchWhichTakesNoReply)
         TestNetwork net;
         if (c.goBody)
             net.writeScriptServer("go", c.goBody);
-        net.writeFile(net.netDir() + "Return.txt", left);
+        writeFile(net.netDir() + "Return.txt", left);
         RunResult run = browse(net, c.before + c.line + "\n");
         std::string prompts = c.before.empty() ? ">" : ">>";
         EXPECT_EQ(run.out, banner + prompts + c.out + ">");
-        EXPECT_EQ(replyFile(net), c.replyTaken ? "" : left);
+        EXPECT_EQ(replyFileContent(net), c.replyTaken ? "" : left);
     }
 }
 
@@ -192,37 +157,37 @@ TEST(BrowserRequests, RepliesAreInterpretedAsLinesWithTheirLineFeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         TestNetwork net;
-        writeReplier(net, "a", c.reply);
-        writeRecorder(net, "rec");
+        writeReplier(net, "a", c.reply, REPLY_FILE_LEFT);
+        writeRecorder(net, "rec", REPLY_FILE_LEFT);
         RunResult run = browse(net, "/foff\na\n/printf after\n");
         EXPECT_EQ(run.out, banner + ">>" + c.out + (c.ends ? "" : ">after\n>"));
-        EXPECT_EQ(calls(net), "a\n" + c.calls);
-        EXPECT_EQ(replyFile(net), "");
+        EXPECT_EQ(recordedCalls(net), "a\n" + c.calls);
+        EXPECT_EQ(replyFileContent(net), "");
     }
 }
 
 TEST(BrowserRequests, ChainRunsServerAfterServer)
 {
     TestNetwork net;
-    writeReplier(net, "a", "b KEY 1");
-    writeReplier(net, "b", "argecho KEY 2\n");
+    writeReplier(net, "a", "b KEY 1", REPLY_FILE_LEFT);
+    writeReplier(net, "b", "argecho KEY 2\n", REPLY_FILE_LEFT);
     net.installServer("argecho", "argecho");
     RunResult run = browse(net, "/foff\na\n\n/printf after\n");
     EXPECT_EQ(run.out, banner + ">>" + net.netDir() + "argecho/argecho.exe\n2\n\n>after\n>");
-    EXPECT_EQ(calls(net), "a\nb <KEY> <1>\n");
-    EXPECT_EQ(replyFile(net), "");
+    EXPECT_EQ(recordedCalls(net), "a\nb <KEY> <1>\n");
+    EXPECT_EQ(replyFileContent(net), "");
 }
 
 TEST(BrowserRequests, WithTheFilterOnAReplyGoesToTheFilterServerToo)
 {
     TestNetwork net;
-    std::string log = "'" + callLog(net) + "'";
+    std::string log = "'" + callLogPath(net) + "'";
     net.writeScriptServer("go", "{ printf go; for a; do printf ' <%s>' \"$a\"; done; printf '\\n'; } >> "
                                     + log + "\ncase \"$1\" in again*) ;; *) printf 'again\\n' > '"
                                     + net.netDir() + "Return.txt' ;; esac\n");
     RunResult run = browse(net, "x\n");
     EXPECT_EQ(run.out, banner + ">>");
-    EXPECT_EQ(calls(net), "go <x>\ngo <again\n>\n");
+    EXPECT_EQ(recordedCalls(net), "go <x>\ngo <again\n>\n");
 }
 
 TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
@@ -239,7 +204,7 @@ TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
                        std::chrono::steady_clock::now() - started)
                        .count();
     EXPECT_EQ(run.out, banner + ">>" + chainStopped + ">next\n>");
-    EXPECT_EQ(net.readFile(net.root() + "/starts"), std::string(1000, '\n'));
+    EXPECT_EQ(readFile(net.root() + "/starts"), std::string(1000, '\n'));
     EXPECT_LT(seconds, 45);
 }
 
@@ -249,9 +214,9 @@ TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
 {
     TestNetwork net;
     std::string name = "Linux";
-    writeRecorder(net, name);
+    writeRecorder(net, name, REPLY_FILE_LEFT);
     std::string returnFile = net.netDir() + "Return.txt";
-    net.writeFile(returnFile, name + "\n");
+    writeFile(returnFile, name + "\n");
     if (!makeFileUnwritable(returnFile))
         GTEST_SKIP() << "no file here that root cannot write";
     RunResult run = browse(net, "/foff\n" + name + "\n");
@@ -260,7 +225,7 @@ TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
     std::string expected = name + " (reply file not empty)\n";
     for (int i = 1; i < 1000; i++)
         expected += name + " <\n> (reply file not empty)\n";
-    EXPECT_EQ(calls(net), expected);
+    EXPECT_EQ(recordedCalls(net), expected);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(BrowserStartup, WithoutSettingSaysErrorAndWaitsForOneLine)
         if (c.setting && std::string(c.setting) == "/")
             ASSERT_EQ(system(("mkdir '" + net.settingFile() + "'").c_str()), 0);
         else if (c.setting)
-            net.writeFile(net.settingFile(), c.setting);
+            writeFile(net.settingFile(), c.setting);
         for (bool fromFile : {false, true}) {
             RunResult run = runShowingRest(net, {"KEY"}, c.input, fromFile);
             EXPECT_EQ(run.out, c.message + "error\n<rest>" + c.rest) << "from a file: " << fromFile;
@@ -107,7 +107,7 @@ TEST(BrowserStartup, NoKeyOrWrongKeyEndsSilentlyWithoutReading)
         SCOPED_TRACE(c.what);
         TestNetwork net;
         if (c.keyFile)
-            net.writeFile(net.netDir() + "Key.txt", c.keyFile);
+            writeFile(net.netDir() + "Key.txt", c.keyFile);
         else
             ASSERT_EQ(remove((net.netDir() + "Key.txt").c_str()), 0);
         RunResult run = runShowingRest(net, c.args, "/print x\n");
@@ -121,7 +121,7 @@ TEST(BrowserStartup, KeyFromACrLfSettingLineIsLookedUpWithTheLineFeed)
     // A setting line with its line break makes "<net>\nKey.txt": no such
     // key file, so the browser ends silently.
     TestNetwork net;
-    net.writeFile(net.settingFile(), net.netDir() + "\r\n");
+    writeFile(net.settingFile(), net.netDir() + "\r\n");
     RunResult run = runShowingRest(net, {"KEY"}, "/print x\n");
     EXPECT_EQ(run.out, "<rest>/print x\n");
     expectCleanEnd(run);

@@ -49,7 +49,7 @@ std::string dayFiveZone(const TestNetwork& net)
     putBigEndian(data, (5 - utc.tm_mday) * 86400);
     data += std::string("\0\0XXX\0", 6);
     std::string path = net.root() + "/dayfive.tzif";
-    net.writeFile(path, data);
+    writeFile(path, data);
     return ":" + path;
 }
 
@@ -130,7 +130,7 @@ TEST(ClockerGate, WithoutSettingOrKeyNothingButTheSettingMessage)
         if (c.setting == Case::NO_SETTING)
             remove(net.settingFile().c_str());
         if (c.setting == Case::EMPTY_SETTING)
-            net.writeFile(net.settingFile(), "");
+            writeFile(net.settingFile(), "");
         RunResult run = net.run(programPath("clocker"), c.args, "KEY\n");
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.status, 0);
@@ -160,11 +160,11 @@ TEST(ClockerInput, ReplyFileStaysAsItWas)
 {
     TestNetwork net;
     const std::string reply = "argecho KEY x\nsecond line\n";
-    net.writeFile(net.netDir() + "Return.txt", reply);
+    writeFile(net.netDir() + "Return.txt", reply);
     time_t from = time(nullptr);
     RunResult run = net.run(programPath("clocker"), {"KEY"}, inZone("UTC0"));
     EXPECT_TRUE(isClockAnswer(run.out, "UTC0", from, time(nullptr)));
-    EXPECT_EQ(net.readFile(net.netDir() + "Return.txt"), reply);
+    EXPECT_EQ(readFile(net.netDir() + "Return.txt"), reply);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +15,6 @@
 namespace {
 
 const std::string& banner = banner326;
-
-std::string realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
-}
 
 // A network with the gateway and the echo server in it.
 struct Gateway {
@@ -50,12 +43,12 @@ TEST(Gateway, StartedDirectlyPassesEveryWordOnUnchanged)
         "two\nlines", "trailing\n", "*?"};
     std::vector<std::string> args = {"argecho", "KEY"};
     args.insert(args.end(), words.begin(), words.end());
-    gateway.net.writeFile(gateway.net.netDir() + "Return.txt", "left by someone\n");
+    writeFile(gateway.net.netDir() + "Return.txt", "left by someone\n");
 
     RunResult run = gateway.net.run(programPath("morvalo-go"), args, "");
     EXPECT_EQ(run.out, gateway.echo(words));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(gateway.net.readFile(gateway.net.netDir() + "Return.txt"), "left by someone\n");
+    EXPECT_EQ(readFile(gateway.net.netDir() + "Return.txt"), "left by someone\n");
 }
 
 TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
@@ -65,7 +58,7 @@ TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
     // Where "../mark" would lead: <net>../mark/../mark.exe is <root>/mark.exe.
     std::string outside = gateway.net.root() + "/mark";
     ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
-    gateway.net.writeFile(outside + ".exe", "#!/bin/sh\necho ran > marked\n");
+    writeFile(outside + ".exe", "#!/bin/sh\necho ran > marked\n");
     ASSERT_EQ(chmod((outside + ".exe").c_str(), 0755), 0);
     struct Case {
         const char* what;
@@ -85,7 +78,7 @@ TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
         RunResult run = gateway.net.run(programPath("morvalo-go"), c.args, "");
         EXPECT_EQ(run.out, c.out) << c.what;
         EXPECT_EQ(run.status, 0) << c.what;
-        EXPECT_FALSE(gateway.net.exists(gateway.net.workDir() + "/marked")) << c.what;
+        EXPECT_FALSE(fileExists(gateway.net.workDir() + "/marked")) << c.what;
     }
 }
 
@@ -149,9 +142,9 @@ TEST(KeyedGateway, StartedDirectlyChecksTheKeyAndPutsItFirstOnce)
         EXPECT_EQ(run.out, c.out) << c.what;
         EXPECT_EQ(run.status, 0) << c.what;
         if (c.marked.empty())
-            EXPECT_FALSE(gateway.net.exists(markedFile)) << c.what;
+            EXPECT_FALSE(fileExists(markedFile)) << c.what;
         else
-            EXPECT_EQ(gateway.net.readFile(markedFile), c.marked) << c.what;
+            EXPECT_EQ(readFile(markedFile), c.marked) << c.what;
     }
 }
 
@@ -177,7 +170,7 @@ TEST(KeyedGateway, BrowserWithAWrongKeyInTheFilterStartsNothing)
     RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"},
                                     "/setf go --key KEX\nmark\nmark KEY\nargecho x\n/end\n");
     EXPECT_EQ(run.out, banner + ">>>>>\n[END: Morvalo v3.26E]\n");
-    EXPECT_FALSE(gateway.net.exists(gateway.net.workDir() + "/marked"));
+    EXPECT_FALSE(fileExists(gateway.net.workDir() + "/marked"));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Starting a server of the network: the launch result, the arguments and
 // surroundings the server gets, and the names and sizes never launched.
+#include "capture.h"
 #include "console.h"
 #include "netlib.h"
 #include "network.h"
 #include "process_posix.h"
+#include "working_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -87,45 +89,6 @@ void installEchoServer(TestNetwork& net, const std::string& name)
     ASSERT_EQ(symlink(self, (net.netDir() + name + "/" + name + ".exe").c_str()), 0);
 }
 
-// What one piece of client code wrote to standard output and standard
-// error; standard input is empty meanwhile, so no server can wait on it.
-struct Captured {
-    std::string out;
-    std::string err;
-};
-
-Captured capture(const std::function<void()>& clientCode)
-{
-    fflush(stdout);
-    fflush(stderr);
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
-    int saved[3];
-    for (int fd = 0; fd < 3; fd++)
-        saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-    int empty = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    dup2(empty, 0);
-    dup2(fileno(out), 1);
-    dup2(fileno(err), 2);
-    clientCode();
-    outFlush();
-    for (int fd = 0; fd < 3; fd++) {
-        dup2(saved[fd], fd);
-        close(saved[fd]);
-    }
-    close(empty);
-    Captured result;
-    for (auto [file, text] : {std::pair{out, &result.out}, std::pair{err, &result.err}}) {
-        rewind(file);
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-            text->append(buffer, got);
-        fclose(file);
-    }
-    return result;
-}
-
 struct Launch {
     int result;
     std::string out;
@@ -145,21 +108,6 @@ void useNetwork(const TestNetwork& net)
     ASSERT_LT(path.size(), sizeof networkPath);
     std::copy(path.c_str(), path.c_str() + path.size() + 1, networkPath);
 }
-
-// Runs the client code in another working directory, then returns.
-struct WorkingDirectory {
-    explicit WorkingDirectory(const std::string& dir)
-    {
-        if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << dir;
-    }
-    ~WorkingDirectory()
-    {
-        if (chdir(previous) != 0)
-            ADD_FAILURE() << "cannot return to " << previous;
-    }
-    char previous[4096];
-};
 
 TEST(Launch, ServerGetsParamThenTheWordsOfTheArgumentText)
 {
@@ -222,13 +170,11 @@ TEST(Launch, ServerThatCannotBeStartedGivesOneAndNothingIsWritten)
     net.writeScriptServer("plain", "echo ran\n");
     chmod((net.netDir() + "plain/plain.exe").c_str(), 0644);
     mkdir((net.netDir() + "text").c_str(), 0755);
-    net.writeFile(net.netDir() + "text/text.exe", "echo ran\n"); // no #! line: no shell takes it
-    chmod((net.netDir() + "text/text.exe").c_str(), 0755);
+    writeExecutable(net.netDir() + "text/text.exe", "echo ran\n"); // no #! line: no shell takes it
     mkdir((net.netDir() + "broken").c_str(), 0755);
-    net.writeFile(net.netDir() + "broken/broken.exe", "\x7f" "ELF\x02\x01\x01 cut short");
-    chmod((net.netDir() + "broken/broken.exe").c_str(), 0755);
+    writeExecutable(net.netDir() + "broken/broken.exe", "\x7f" "ELF\x02\x01\x01 cut short");
     net.writeScriptServer("nointerp", "");
-    net.writeFile(net.netDir() + "nointerp/nointerp.exe", "#!/no/such/shell\necho ran\n");
+    writeFile(net.netDir() + "nointerp/nointerp.exe", "#!/no/such/shell\necho ran\n");
     mkdir((net.netDir() + "folder").c_str(), 0755);
     mkdir((net.netDir() + "folder/folder.exe").c_str(), 0755);
     net.writeScriptServer("works", "echo ran\n");
@@ -276,10 +222,8 @@ TEST(Launch, ServerRunsInTheClientsDirectoryWithItsEnvironment)
         run = launch("where", "");
     }
     unsetenv("LAUNCH_PROBE");
-    char* real = realpath(net.workDir().c_str(), nullptr);
     EXPECT_EQ(run.result, LAUNCH_DONE);
-    EXPECT_EQ(run.out, std::string(real) + "\na b|unset\n");
-    free(real);
+    EXPECT_EQ(run.out, realPath(net.workDir()) + "\na b|unset\n");
 }
 
 TEST(Launch, ServerGetsOnlyTheThreeStandardStreams)
@@ -344,10 +288,8 @@ TEST(Launch, DeliveredServerSeesItsOwnPathAsArgumentZero)
         WorkingDirectory inWork(net.workDir()); // where the setting file is
         run = launch("argecho", " KEY \"two words\"");
     }
-    char* real = realpath((net.netDir() + "argecho/argecho.exe").c_str(), nullptr);
     EXPECT_EQ(run.result, LAUNCH_DONE);
-    EXPECT_EQ(run.out, std::string(real) + "\ntwo words\n");
-    free(real);
+    EXPECT_EQ(run.out, realPath(net.netDir() + "argecho/argecho.exe") + "\ntwo words\n");
 }
 
 } // namespace
@@ -368,9 +310,9 @@ TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     // The program runs on by itself: wait for its line, not just its file.
-    for (int tries = 0; tries < 500 && !(net.exists(marker) && net.readFile(marker) == "ran\n"); tries++)
+    for (int tries = 0; tries < 500 && !(fileExists(marker) && readFile(marker) == "ran\n"); tries++)
         usleep(10000);
-    EXPECT_EQ(net.readFile(marker), "ran\n");
+    EXPECT_EQ(readFile(marker), "ran\n");
 
     std::string missing = net.netDir() + "none/none.exe";
     EXPECT_EQ(startProgram(missing.c_str(), line.data(), 0), LAUNCH_NOT_STARTED);

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The network library's file side: setting file, composed names, key gate
 // and reply file, each on files made in a fresh working folder per case.
+#include "capture.h"
 #include "console.h"
+#include "files.h"
 #include "netlib.h"
 #include "transcripts.h"
+#include "working_directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,7 +29,8 @@ const std::string& noInformation = settingEmpty;
 const std::string missing = "<missing>";
 const std::string folder = "<folder>";
 
-void writeBytes(const std::string& path, const std::string& content)
+// Lays out the file at path: these bytes, or a stand-in.
+void placeFile(const std::string& path, const std::string& content)
 {
     if (content == missing)
         return;
@@ -33,10 +38,7 @@ void writeBytes(const std::string& path, const std::string& content)
         ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
         return;
     }
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(write(fd, content.data(), content.size()), (ssize_t)content.size());
-    close(fd);
+    writeFile(path, content);
 }
 
 // The file's bytes, or missing / folder.
@@ -47,14 +49,7 @@ std::string fileState(const std::string& path)
         return missing;
     if (S_ISDIR(info.st_mode))
         return folder;
-    std::string content;
-    int fd = open(path.c_str(), O_RDONLY);
-    char block[4096];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0)
-        content.append(block, (size_t)got);
-    close(fd);
-    return content;
+    return readFile(path);
 }
 
 int openDescriptors()
@@ -69,27 +64,6 @@ int openDescriptors()
     return count;
 }
 
-// What the library writes to standard output during call.
-template <class Call> std::string capturedOutput(Call call)
-{
-    outFlush();
-    fflush(stdout);
-    FILE* sink = tmpfile();
-    int saved = dup(1);
-    dup2(fileno(sink), 1);
-    call();
-    outFlush();
-    dup2(saved, 1);
-    close(saved);
-    std::string text;
-    rewind(sink);
-    int c;
-    while ((c = fgetc(sink)) != EOF)
-        text += (char)c;
-    fclose(sink);
-    return text;
-}
-
 // Every case runs in a fresh working folder holding "C:" and "net", with
 // the library's program-wide texts cleared (they outlive a case) and a
 // check that no file was left open.
@@ -97,16 +71,9 @@ class NetFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldDir_ = cwd;
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/netfilesXXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name.data();
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        dir_ = makeTemporaryFolder("netfiles");
+        inDir_ = std::make_unique<WorkingDirectory>(dir_);
+        ASSERT_TRUE(inDir_->entered);
         ASSERT_EQ(mkdir("C:", 0755), 0);
         ASSERT_EQ(mkdir("net", 0755), 0);
         networkPath[0] = '\0';
@@ -117,10 +84,8 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(openDescriptors(), descriptors_) << "a file was left open";
-        if (chdir(oldDir_.c_str()) != 0)
-            ADD_FAILURE() << "cannot go back to " << oldDir_;
-        std::string command = "rm -rf '" + dir_ + "'";
-        if (system(command.c_str()) != 0)
+        inDir_.reset();
+        if (!removeTree(dir_))
             ADD_FAILURE() << "cannot remove " << dir_;
     }
 
@@ -129,7 +94,7 @@ protected:
     std::string dir_;
 
 private:
-    std::string oldDir_;
+    std::unique_ptr<WorkingDirectory> inDir_;
     int descriptors_ = 0;
 };
 
@@ -167,10 +132,10 @@ TEST_F(NetFiles, LoadNetworkSetting)
         ASSERT_EQ(mkdir(caseDir.c_str(), 0755), 0);
         ASSERT_EQ(chdir(caseDir.c_str()), 0);
         ASSERT_EQ(mkdir("C:", 0755), 0);
-        writeBytes("C:/NetworkSetting.txt", c.setting);
+        placeFile("C:/NetworkSetting.txt", c.setting);
         snprintf(networkPath, sizeof networkPath, "stale");
         int result = -1;
-        std::string out = capturedOutput([&] { result = loadNetworkSetting(); });
+        std::string out = capture([&] { result = loadNetworkSetting(); }).out;
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(std::string(networkPath), c.path);
         EXPECT_EQ(out, c.message);
@@ -201,8 +166,8 @@ TEST_F(NetFiles, ComposedNamesArePlainJoins)
         useNetwork(c.path);
         char composed[FILE_PATH_CAPACITY];
         snprintf(composed, sizeof composed, "stale");
-        std::string out = capturedOutput(
-            [&] { EXPECT_EQ(networkFilePath(c.name, composed, sizeof composed), c.result); });
+        std::string out =
+            capture([&] { EXPECT_EQ(networkFilePath(c.name, composed, sizeof composed), c.result); }).out;
         EXPECT_EQ(std::string(composed), c.composed);
         EXPECT_EQ(out, "");
     }
@@ -249,8 +214,8 @@ TEST_F(NetFiles, AccessKeyIsTheKeyFilesFirstLineExactly)
         SCOPED_TRACE("key [" + c.key + "] candidate [" + c.candidate + "]");
         std::string keyFile = dir_ + "/net/Key.txt";
         ASSERT_EQ(system(("rm -rf '" + keyFile + "'").c_str()), 0);
-        writeBytes(keyFile, c.key);
-        std::string out = capturedOutput([&] { EXPECT_EQ(checkAccessKey(c.candidate.c_str()), c.result); });
+        placeFile(keyFile, c.key);
+        std::string out = capture([&] { EXPECT_EQ(checkAccessKey(c.candidate.c_str()), c.result); }).out;
         EXPECT_EQ(out, "");
         EXPECT_EQ(fileState(keyFile), c.key) << "the key file is only read";
     }
@@ -260,8 +225,8 @@ TEST_F(NetFiles, KeyBesideAFolderWithoutSeparator)
 {
     // "net" without its separator names "netKey.txt" beside the folder.
     useNetwork("net");
-    writeBytes("net/Key.txt", "IN");
-    writeBytes("netKey.txt", "BESIDE");
+    placeFile("net/Key.txt", "IN");
+    placeFile("netKey.txt", "BESIDE");
     EXPECT_EQ(checkAccessKey("BESIDE"), 1);
     EXPECT_EQ(checkAccessKey("IN"), 0);
 }
@@ -297,12 +262,12 @@ TEST_F(NetFiles, TakeReply)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(system(("rm -rf '" + replyFile + "'").c_str()), 0);
-        writeBytes(replyFile, c.reply);
+        placeFile(replyFile, c.reply);
         // Twice in a row: the second take finds the file as the first left it.
         for (int round = 0; round < 2; round++) {
             snprintf(replyText, sizeof replyText, "stale");
             int result = -1;
-            std::string out = capturedOutput([&] { result = takeReply(); });
+            std::string out = capture([&] { result = takeReply(); }).out;
             bool first = round == 0;
             EXPECT_EQ(result, first ? c.result : 0);
             EXPECT_EQ(std::string(replyText), first ? c.taken : "");
@@ -353,7 +318,7 @@ TEST_F(NetFiles, ReplyFileThatCannotBeEmptiedKeepsItsLine)
 {
     useNetwork("net/");
     const std::string replyFile = dir_ + "/net/Return.txt";
-    writeBytes(replyFile, "answer\nmore\n");
+    placeFile(replyFile, "answer\nmore\n");
     ASSERT_EQ(chmod(replyFile.c_str(), 0444), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     std::string report = takeReplyWithoutWriteAccess(replyFile);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -17,12 +16,6 @@
 namespace {
 
 const std::string& banner = banner326;
-
-std::string realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
-}
 
 // A temporary folder to lay networks out in; the network TestNetwork
 // makes itself is not used.
@@ -42,19 +35,12 @@ struct Place {
         options.push_back("desk");
         return setup(options);
     }
-    std::string key() const { return readTextFile(net + "Key.txt"); }
+    std::string key() const { return readFile(net + "Key.txt"); }
 
     TestNetwork scratch;
     std::string net;  // the network path, trailing "/" included
     std::string work; // where the setting file goes
 };
-
-// A program of one's own that add takes: an executable file.
-void writeProgram(const std::string& path, const std::string& content)
-{
-    writeTextFile(path, content);
-    chmod(path.c_str(), 0755);
-}
 
 bool isLink(const std::string& path)
 {
@@ -91,11 +77,11 @@ TEST(NetSetup, LaysOutANetworkOnWhichBrowserServersAndGatewayWorkAtOnce)
     for (char c : key)
         EXPECT_TRUE(isalnum((unsigned char)c)) << key;
     EXPECT_EQ(made.out.find(key), std::string::npos);
-    EXPECT_EQ(readTextFile(place.net + "Return.txt"), "");
-    EXPECT_EQ(readTextFile(place.work + "/C:/NetworkSetting.txt"), place.net);
+    EXPECT_EQ(readFile(place.net + "Return.txt"), "");
+    EXPECT_EQ(readFile(place.work + "/C:/NetworkSetting.txt"), place.net);
 
     // A server of one's own that answers through the reply file.
-    writeProgram(place.root() + "/replier.sh",
+    writeExecutable(place.root() + "/replier.sh",
                   "#!/bin/sh\nprintf '/printf replied %s' \"$2\" > \"" + place.net + "Return.txt\"\n");
     RunResult added = place.setup({"add", "my net", "replier", "replier.sh"});
     EXPECT_EQ(added.status, 0) << added.err;
@@ -140,7 +126,7 @@ TEST(NetSetup, KeepsAKeyUnlessToldAndShowsItOnlyWhenAsked)
 
     // A key of one's own is kept and shown whole, whatever its length.
     const std::string own(40, 'k');
-    writeTextFile(place.net + "Key.txt", own);
+    writeFile(place.net + "Key.txt", own);
     RunResult ownShown = place.create({"--keep-key", "--show-key"});
     EXPECT_EQ(ownShown.status, 0);
     EXPECT_EQ(place.key(), own);
@@ -151,8 +137,8 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
 {
     Place place;
     ASSERT_EQ(place.create().status, 0);
-    writeProgram(place.root() + "/mine.sh", "#!/bin/sh\n");
-    writeTextFile(place.root() + "/notes.txt", "not a program\n");
+    writeExecutable(place.root() + "/mine.sh", "#!/bin/sh\n");
+    writeFile(place.root() + "/notes.txt", "not a program\n");
     ASSERT_EQ(place.setup({"add", "my net", "mine", "mine.sh"}).status, 0);
     std::string key = place.key();
 
@@ -183,10 +169,10 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         EXPECT_EQ(run.out, "") << what;
     }
     EXPECT_EQ(place.key(), key);
-    EXPECT_FALSE(place.scratch.exists(place.root() + "/a"));
-    EXPECT_FALSE(place.scratch.exists(place.root() + "/no net"));
-    EXPECT_FALSE(place.scratch.exists(place.net + "x"));
-    EXPECT_FALSE(place.scratch.exists(place.net + std::string(64, 'n')));
+    EXPECT_FALSE(fileExists(place.root() + "/a"));
+    EXPECT_FALSE(fileExists(place.root() + "/no net"));
+    EXPECT_FALSE(fileExists(place.net + "x"));
+    EXPECT_FALSE(fileExists(place.net + std::string(64, 'n')));
 }
 
 TEST(NetSetup, TellsItsVersionAndHelpsWithinEightyColumns)
@@ -226,7 +212,7 @@ TEST(NetSetup, WritesNoFileThroughAPlantedLink)
         Place place;
         ASSERT_EQ(place.create().status, 0);
         std::string outside = place.root() + "/outside.txt";
-        writeTextFile(outside, "the user's own notes\n");
+        writeFile(outside, "the user's own notes\n");
         chmod(outside.c_str(), 0644);
         std::string at = place.net + name;
         unlink(at.c_str());
@@ -234,30 +220,30 @@ TEST(NetSetup, WritesNoFileThroughAPlantedLink)
 
         RunResult renewed = place.create({"--new-key"});
         EXPECT_EQ(renewed.status, 0) << renewed.err;
-        EXPECT_EQ(readTextFile(outside), "the user's own notes\n");
+        EXPECT_EQ(readFile(outside), "the user's own notes\n");
         EXPECT_EQ(permissions(outside), 0644);
         EXPECT_FALSE(isLink(at));
         EXPECT_TRUE(isPlainFile(place.net + "Key.txt"));
         EXPECT_EQ(permissions(place.net + "Key.txt"), 0600);
         EXPECT_EQ(place.key().size(), 32u);
-        EXPECT_EQ(readTextFile(place.net + "Return.txt"), "");
+        EXPECT_EQ(readFile(place.net + "Return.txt"), "");
     }
     // The setting file too.
     Place place;
     ASSERT_EQ(place.create().status, 0);
     std::string outside = place.root() + "/outside.txt";
-    writeTextFile(outside, "kept\n");
+    writeFile(outside, "kept\n");
     std::string setting = place.work + "/C:/NetworkSetting.txt";
     unlink(setting.c_str());
     ASSERT_EQ(symlink(outside.c_str(), setting.c_str()), 0);
     EXPECT_EQ(place.create({"--keep-key"}).status, 0);
-    EXPECT_EQ(readTextFile(outside), "kept\n");
-    EXPECT_EQ(readTextFile(setting), place.net);
+    EXPECT_EQ(readFile(outside), "kept\n");
+    EXPECT_EQ(readFile(setting), place.net);
 
     // A server folder that is a link would carry the copy outside: refused.
     std::string elsewhere = place.root() + "/elsewhere";
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-    writeProgram(place.root() + "/mine.sh", "#!/bin/sh\n");
+    writeExecutable(place.root() + "/mine.sh", "#!/bin/sh\n");
     ASSERT_EQ(symlink(elsewhere.c_str(), (place.net + "mine").c_str()), 0);
     RunResult added = place.setup({"add", "--replace", "my net", "mine", "mine.sh"});
     EXPECT_EQ(added.status, 1);
@@ -268,8 +254,8 @@ TEST(NetSetup, WritesNoFileThroughAPlantedLink)
     RunResult renewed = place.create({"--new-key"});
     EXPECT_EQ(renewed.status, 1);
     EXPECT_NE(renewed.err, "");
-    EXPECT_FALSE(place.scratch.exists(elsewhere + "/mine.exe"));
-    EXPECT_FALSE(place.scratch.exists(elsewhere + "/clocker.exe"));
+    EXPECT_FALSE(fileExists(elsewhere + "/mine.exe"));
+    EXPECT_FALSE(fileExists(elsewhere + "/clocker.exe"));
 }
 
 TEST(NetSetup, KeyIsTheOwnersOnlyWhateverTheFileMask)
@@ -290,7 +276,7 @@ TEST(NetSetup, NamesAreTakenExactlyAsGiven)
     Place place;
     ASSERT_EQ(place.create().status, 0);
     std::string key = place.key();
-    writeTextFile(place.net + "Return.txt", "/print pending\n");
+    writeFile(place.net + "Return.txt", "/print pending\n");
 
     for (const char* tail : {"\n", "\r", "\x1a", "\n\n"}) {
         std::string name = std::string("my net") + tail;
@@ -305,25 +291,25 @@ TEST(NetSetup, NamesAreTakenExactlyAsGiven)
             EXPECT_EQ(run.status, 1);
             EXPECT_NE(run.err.find("line break"), std::string::npos) << run.err;
             EXPECT_EQ(run.out, "");
-            EXPECT_FALSE(place.scratch.exists(place.root() + "/" + name));
+            EXPECT_FALSE(fileExists(place.root() + "/" + name));
         }
     }
     EXPECT_EQ(place.key(), key);
-    EXPECT_EQ(readTextFile(place.net + "Return.txt"), "/print pending\n");
-    EXPECT_EQ(readTextFile(place.work + "/C:/NetworkSetting.txt"), place.net);
+    EXPECT_EQ(readFile(place.net + "Return.txt"), "/print pending\n");
+    EXPECT_EQ(readFile(place.work + "/C:/NetworkSetting.txt"), place.net);
 
     // A working folder whose name ends in a line feed is that folder.
     RunResult other = place.setup({"create", "other net", "desk\n"});
     EXPECT_EQ(other.status, 0) << other.err;
-    EXPECT_EQ(readTextFile(place.root() + "/desk\n/C:/NetworkSetting.txt"), place.root() + "/other net/");
-    EXPECT_EQ(readTextFile(place.work + "/C:/NetworkSetting.txt"), place.net);
+    EXPECT_EQ(readFile(place.root() + "/desk\n/C:/NetworkSetting.txt"), place.root() + "/other net/");
+    EXPECT_EQ(readFile(place.work + "/C:/NetworkSetting.txt"), place.net);
     EXPECT_EQ(place.key(), key);
 }
 
 TEST(NetSetup, RefusedCreateLeavesNoFolderBehind)
 {
     Place place;
-    writeTextFile(place.root() + "/a file", "");
+    writeFile(place.root() + "/a file", "");
     // New folders nested deep enough that the network path passes 245
     // characters.
     std::string deep = "new";
@@ -343,15 +329,15 @@ TEST(NetSetup, RefusedCreateLeavesNoFolderBehind)
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err, "");
         EXPECT_EQ(run.out, "");
-        EXPECT_FALSE(place.scratch.exists(place.root() + "/new"));
-        EXPECT_FALSE(place.scratch.exists(place.root() + "/desk"));
-        EXPECT_FALSE(place.scratch.exists(place.root() + "/new desk"));
+        EXPECT_FALSE(fileExists(place.root() + "/new"));
+        EXPECT_FALSE(fileExists(place.root() + "/desk"));
+        EXPECT_FALSE(fileExists(place.root() + "/new desk"));
     }
     // A folder that was there before stays.
     ASSERT_EQ(mkdir((place.root() + "/new").c_str(), 0755), 0);
     EXPECT_EQ(place.setup({"create", "new/net", "a file/desk"}).status, 1);
-    EXPECT_TRUE(place.scratch.exists(place.root() + "/new"));
-    EXPECT_FALSE(place.scratch.exists(place.root() + "/new/net"));
+    EXPECT_TRUE(fileExists(place.root() + "/new"));
+    EXPECT_FALSE(fileExists(place.root() + "/new/net"));
 
     // A run that fails half-way, when the last server cannot be placed
     // (a folder stands where its program goes), takes back what it made.
@@ -364,9 +350,9 @@ TEST(NetSetup, RefusedCreateLeavesNoFolderBehind)
     EXPECT_NE(failed.err.find("go.exe"), std::string::npos) << failed.err;
     EXPECT_EQ(failed.out, "");
     for (const char* left : {"/Key.txt", "/Key.txt.new", "/Return.txt", "/clocker", "/argecho"})
-        EXPECT_FALSE(place.scratch.exists(half + left)) << left;
-    EXPECT_TRUE(place.scratch.exists(half + "/go/go.exe"));
-    EXPECT_FALSE(place.scratch.exists(place.root() + "/half desk"));
+        EXPECT_FALSE(fileExists(half + left)) << left;
+    EXPECT_TRUE(fileExists(half + "/go/go.exe"));
+    EXPECT_FALSE(fileExists(place.root() + "/half desk"));
 }
 
 } // namespace

@@ -5,18 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
-
-std::string realPath(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    std::string result = real ? real : "";
-    free(real);
-    return result;
-}
 
 TEST(ProgramArguments, ArgumentZeroIsTheProgramsFullPath)
 {
@@ -34,8 +25,7 @@ TEST(ProgramArguments, ArgumentZeroIsCutTo254Characters)
     dir += "/" + std::string(150, 'e');
     mkdir(dir.c_str(), 0755);
     std::string copy = dir + "/argecho";
-    net.writeFile(copy, net.readFile(programPath("argecho")));
-    chmod(copy.c_str(), 0755);
+    writeExecutable(copy, readFile(programPath("argecho")));
     ASSERT_GT(copy.size(), 254u);
 
     RunResult run = net.run(copy, {"KEY", "x"}, "");

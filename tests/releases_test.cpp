@@ -2,6 +2,7 @@
 // The two earlier browser releases, where they differ from the current one:
 // start-up, command matching, the filter, launch failures and replies.
 #include "network.h"
+#include "recorder.h"
 #include "transcripts.h"
 
 #include <gtest/gtest.h>
@@ -9,31 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string calls(const TestNetwork& net)
-{
-    std::string log = net.root() + "/calls.log";
-    return net.exists(log) ? net.readFile(log) : "";
-}
-
-std::string replyFile(const TestNetwork& net)
-{
-    return net.readFile(net.netDir() + "Return.txt");
-}
-
-// A server that adds its name and its arguments (in angle brackets) as
-// one line to the call log, and leaves reply, when given, in the reply file.
-void writeRecorder(TestNetwork& net, const std::string& name, const std::string& reply = "")
-{
-    std::string body = "{ printf '%s' '" + name + "'; for a; do printf ' <%s>' \"$a\"; done; "
-        "printf '\\n'; } >> '" + net.root() + "/calls.log'\n";
-    if (!reply.empty()) {
-        std::string replySource = net.root() + "/reply-of-" + name;
-        net.writeFile(replySource, reply);
-        body += "cat '" + replySource + "' > '" + net.netDir() + "Return.txt'\n";
-    }
-    net.writeScriptServer(name, body);
-}
 
 // Every run ends by itself with status 0 and no report on standard error.
 RunResult browse(const TestNetwork& net, const std::string& program, const std::string& input,
@@ -61,7 +37,7 @@ void expectTranscripts(const std::string& program, const std::string& banner,
         writeRecorder(net, "go");
         RunResult run = browse(net, program, c.input);
         EXPECT_EQ(run.out, banner + c.out);
-        EXPECT_EQ(calls(net), c.calls);
+        EXPECT_EQ(recordedCalls(net), c.calls);
     }
 }
 
@@ -114,10 +90,10 @@ TEST(Release325, MostCommandsOnlyAsTheWholeLineTextCommandsByLeadingWord)
 TEST(Release325, NeverPrintsErrorAndTakesTheReplyAfterAFailedFilteredLaunch)
 {
     TestNetwork net; // no server go
-    net.writeFile(net.netDir() + "Return.txt", "/print left");
+    writeFile(net.netDir() + "Return.txt", "/print left");
     RunResult run = browse(net, "morvalo-3.25E", "argecho a\n");
     EXPECT_EQ(run.out, banner325 + ">\nleft\n>");
-    EXPECT_EQ(replyFile(net), "");
+    EXPECT_EQ(replyFileContent(net), "");
 }
 
 TEST(Release325, RepliesEndSilentlyAndAreCutAt511)
@@ -136,11 +112,11 @@ TEST(Release325, RepliesEndSilentlyAndAreCutAt511)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply.substr(0, 20));
         TestNetwork net;
-        writeRecorder(net, "a", c.reply);
+        writeReplier(net, "a", c.reply);
         RunResult run = browse(net, "morvalo-3.25E", "/foff\na\n/printf after\n");
         EXPECT_EQ(run.out, banner325 + ">>" + c.out + (c.ends ? "" : ">after\n>"));
-        EXPECT_EQ(calls(net), "a\n");
-        EXPECT_EQ(replyFile(net), "");
+        EXPECT_EQ(recordedCalls(net), "a\n");
+        EXPECT_EQ(replyFileContent(net), "");
     }
 }
 
@@ -175,17 +151,17 @@ TEST(Release200, WholeLineCommandsAndEveryOtherLineARequest)
 TEST(Release200, LeavesTheReplyFileAsItWasAndNeverReportsAFailedLaunch)
 {
     TestNetwork net; // no server go
-    writeRecorder(net, "a", "/print hi");
-    net.writeFile(net.netDir() + "Return.txt", "/printf old");
+    writeReplier(net, "a", "/print hi");
+    writeFile(net.netDir() + "Return.txt", "/printf old");
 
     RunResult run = browse(net, "morvalo-2.00E", "nosuch x\n/fon\ny\n");
     EXPECT_EQ(run.out, banner200 + ">>>>");
-    EXPECT_EQ(replyFile(net), "/printf old");
+    EXPECT_EQ(replyFileContent(net), "/printf old");
 
     run = browse(net, "morvalo-2.00E", "a KEY\n");
     EXPECT_EQ(run.out, banner200 + ">>");
-    EXPECT_EQ(calls(net), "a <KEY>\n");
-    EXPECT_EQ(replyFile(net), "/print hi");
+    EXPECT_EQ(recordedCalls(net), "a <KEY>\n");
+    EXPECT_EQ(replyFileContent(net), "/print hi");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The reply writer: what it refuses (and that a refusal leaves the reply
 // file as it was), what it leaves for the browser to take, and how it
 // replaces the reply file: whole, never through a link, never blocking.
+#include "files.h"
 #include "morvalo/morvalo.h"
 #include "netlib.h"
 #include "reply.h"
@@ -19,28 +20,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-std::string readAll(const std::string& path)
-{
-    std::string content;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return "<cannot open>";
-    char block[4096];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0)
-        content.append(block, (size_t)got);
-    close(fd);
-    return content;
-}
-
-void writeAll(const std::string& path, const std::string& content)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(write(fd, content.data(), content.size()), (ssize_t)content.size());
-    close(fd);
-}
 
 std::set<std::string> folderNames(const std::string& path)
 {
@@ -66,26 +45,20 @@ class ReplyWriter : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/replyXXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        root_ = name.data();
+        root_ = makeTemporaryFolder("reply");
         net_ = root_ + "/net/";
         outside_ = root_ + "/outside";
         ASSERT_EQ(mkdir(net_.c_str(), 0755), 0);
         ASSERT_EQ(mkdir(outside_.c_str(), 0755), 0);
-        writeAll(net_ + "Key.txt", "KEY");
-        writeAll(reply(), "old");
+        writeFile(net_ + "Key.txt", "KEY");
+        writeFile(reply(), "old");
         snprintf(networkPath, sizeof networkPath, "%s", net_.c_str());
     }
 
     void TearDown() override
     {
         networkPath[0] = '\0';
-        std::string command = "rm -rf '" + root_ + "'";
-        if (system(command.c_str()) != 0)
+        if (!removeTree(root_))
             ADD_FAILURE() << "cannot remove " << root_;
     }
 
@@ -115,7 +88,7 @@ TEST_F(ReplyWriter, RefusesWhatTheBrowserWouldNotTakeAsOneLine)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(writeText(c.text), c.result) << c.text.size() << " bytes";
-        EXPECT_EQ(readAll(reply()), "old") << "a refusal leaves the reply file as it was";
+        EXPECT_EQ(readFile(reply()), "old") << "a refusal leaves the reply file as it was";
     }
     EXPECT_EQ(writeReply("abc", -1), REPLY_TOO_LONG);
     EXPECT_EQ(folderNames(net_), (std::set<std::string>{"Key.txt", "Return.txt"}));
@@ -128,13 +101,13 @@ TEST_F(ReplyWriter, LeavesExactlyTheLineThatTheBrowserTakes)
     const std::string longest(LINE_MAX_CHARS, 'y');
     for (const std::string& text : {"clocker KEY"s, " argecho KEY \"a b\"\t\\\" "s, "\xff\x01\x7f"s, longest}) {
         ASSERT_EQ(writeText(text), REPLY_WRITTEN);
-        EXPECT_EQ(readAll(reply()), text) << "one line, no line break after it";
+        EXPECT_EQ(readFile(reply()), text) << "one line, no line break after it";
         EXPECT_EQ(takeReply(), 1);
         EXPECT_EQ(std::string(replyText), text);
     }
-    writeAll(reply(), "old");
+    writeFile(reply(), "old");
     ASSERT_EQ(writeText(""), REPLY_WRITTEN);
-    EXPECT_EQ(readAll(reply()), "");
+    EXPECT_EQ(readFile(reply()), "");
     EXPECT_EQ(folderNames(net_), (std::set<std::string>{"Key.txt", "Return.txt"})) << "no temporary file stays";
 }
 
@@ -142,7 +115,7 @@ TEST_F(ReplyWriter, CreatesAMissingReplyFile)
 {
     ASSERT_EQ(unlink(reply().c_str()), 0);
     ASSERT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
-    EXPECT_EQ(readAll(reply()), "clocker KEY");
+    EXPECT_EQ(readFile(reply()), "clocker KEY");
 }
 
 // A link, a FIFO, a folder in the reply file's place: refused at once
@@ -163,7 +136,7 @@ TEST_F(ReplyWriter, RefusesAReplyFileThatIsNoRegularFile)
         {"folder", [](const std::string& r, const std::string&) { return mkdir(r.c_str(), 0755); }},
     };
     for (const Case& c : cases) {
-        writeAll(target, "outside");
+        writeFile(target, "outside");
         ASSERT_EQ(unlink(reply().c_str()) == 0 || rmdir(reply().c_str()) == 0, true) << c.what;
         ASSERT_EQ(c.make(reply(), target), 0) << c.what;
         struct stat before;
@@ -173,7 +146,7 @@ TEST_F(ReplyWriter, RefusesAReplyFileThatIsNoRegularFile)
         struct stat after;
         ASSERT_EQ(lstat(reply().c_str(), &after), 0) << c.what;
         EXPECT_EQ(after.st_ino, before.st_ino) << c.what << " is still in place";
-        EXPECT_EQ(readAll(target), "outside") << c.what;
+        EXPECT_EQ(readFile(target), "outside") << c.what;
         EXPECT_EQ(folderNames(net_), (std::set<std::string>{"Key.txt", "Return.txt"})) << c.what;
     }
 }
@@ -197,7 +170,7 @@ TEST_F(ReplyWriter, ReplacesTheReplyFileWhole)
     EXPECT_EQ(read(oldFile, block, sizeof block), 3);
     EXPECT_EQ(std::string(block), "old") << "the old file was never cut or rewritten";
     close(oldFile);
-    EXPECT_EQ(readAll(reply()), "argecho KEY");
+    EXPECT_EQ(readFile(reply()), "argecho KEY");
 }
 
 // A temporary name that is taken, even by a link planted there, is passed
@@ -205,15 +178,15 @@ TEST_F(ReplyWriter, ReplacesTheReplyFileWhole)
 TEST_F(ReplyWriter, NeverWritesThroughATakenTemporaryName)
 {
     const std::string target = outside_ + "/target";
-    writeAll(target, "outside");
+    writeFile(target, "outside");
     const std::string head = net_ + ".Return-" + std::to_string((long)getpid()) + "-";
     ASSERT_EQ(symlink(target.c_str(), (head + "0.tmp").c_str()), 0);
-    writeAll(head + "1.tmp", "taken");
+    writeFile(head + "1.tmp", "taken");
 
     ASSERT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
-    EXPECT_EQ(readAll(reply()), "clocker KEY");
-    EXPECT_EQ(readAll(target), "outside");
-    EXPECT_EQ(readAll(head + "1.tmp"), "taken");
+    EXPECT_EQ(readFile(reply()), "clocker KEY");
+    EXPECT_EQ(readFile(target), "outside");
+    EXPECT_EQ(readFile(head + "1.tmp"), "taken");
     EXPECT_EQ(folderNames(net_),
               (std::set<std::string>{"Key.txt", "Return.txt", ".Return-" + std::to_string((long)getpid()) + "-0.tmp",
                                      ".Return-" + std::to_string((long)getpid()) + "-1.tmp"}));
@@ -223,7 +196,7 @@ TEST_F(ReplyWriter, NeedsALoadedNetworkThatExists)
 {
     networkPath[0] = '\0';
     EXPECT_EQ(writeText("clocker KEY"), REPLY_NO_NETWORK) << "never a Return.txt in the working folder";
-    EXPECT_EQ(readAll(reply()), "old");
+    EXPECT_EQ(readFile(reply()), "old");
 
     snprintf(networkPath, sizeof networkPath, "%s", (root_ + "/missing/").c_str());
     EXPECT_EQ(writeText("clocker KEY"), REPLY_NOT_WRITTEN);
@@ -243,11 +216,11 @@ TEST_F(ReplyWriter, PublicCallsGiveTheWritersResults)
     EXPECT_EQ(morvalo_write_reply(huge.c_str()), MORVALO_REPLY_TOO_LONG);
     EXPECT_EQ(morvalo_write_reply_bytes(huge.data(), huge.size()), MORVALO_REPLY_TOO_LONG);
     EXPECT_EQ(morvalo_write_reply_bytes("hello\0KEY", 9), MORVALO_REPLY_HAS_NUL);
-    EXPECT_EQ(readAll(reply()), "old");
+    EXPECT_EQ(readFile(reply()), "old");
     EXPECT_EQ(morvalo_write_reply("hello KEY"), MORVALO_REPLY_WRITTEN);
-    EXPECT_EQ(readAll(reply()), "hello KEY");
+    EXPECT_EQ(readFile(reply()), "hello KEY");
     EXPECT_EQ(morvalo_write_reply_bytes("clocker KEYxyz", 11), MORVALO_REPLY_WRITTEN);
-    EXPECT_EQ(readAll(reply()), "clocker KEY");
+    EXPECT_EQ(readFile(reply()), "clocker KEY");
 }
 
 } // namespace

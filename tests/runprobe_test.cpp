@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,12 +19,6 @@ const std::string& settingMissing = settingNotFound;
 // A non-zero exit of runprobe shows in the transcript.
 const std::string thenReadALine =
     "\"$0\" || printf 'status %s' $?; read line; printf '[%s]' \"$line\"";
-
-std::string realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? resolved : path;
-}
 
 std::string tail(int result, const std::string& left)
 {
@@ -130,7 +123,7 @@ TEST(RunprobeDialogue, WithoutSettingErrorAndOneLineKeyWait)
     for (bool empty : {false, true}) {
         TestNetwork net;
         if (empty)
-            net.writeFile(net.settingFile(), "");
+            writeFile(net.settingFile(), "");
         else
             remove(net.settingFile().c_str());
         RunResult run = runProbe(net, "argecho\nw2\n", false);

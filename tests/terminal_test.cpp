@@ -168,7 +168,7 @@ TEST(BrowserAtTerminal, TabCompletesCommandsAndTheNetworksServerNames)
     Session session;
     // A folder without its NAME.exe is no server, and a file is no folder.
     mkdir((session.net.netDir() + "argument").c_str(), 0755);
-    session.net.writeFile(session.net.netDir() + "argfile", "");
+    writeFile(session.net.netDir() + "argfile", "");
 
     session.edit("/ge\t\r");
     ASSERT_TRUE(session.shows("\nFilter: go\nStatus: 1\n>"));
@@ -334,7 +334,7 @@ TEST(BrowserThroughAPipe, AnInterruptWhileAServerRunsStillEndsTheBrowser)
     waitpid(browser, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
     // The server was not told; it is ended here.
-    std::string pid = net.exists(dir + "/sleeper.pid") ? net.readFile(dir + "/sleeper.pid") : "";
+    std::string pid = fileExists(dir + "/sleeper.pid") ? readFile(dir + "/sleeper.pid") : "";
     if (!pid.empty())
         kill(std::stoi(pid), SIGKILL);
     close(in[1]);

@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,51 +30,12 @@ bool hasSanitizerReport(const std::string& err)
     return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
 }
 
-void writeTextFile(const std::string& path, const std::string& content)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-    file << content;
-}
-
-bool makeFileUnwritable(const std::string& path)
-{
-    std::string command = "chattr +i '" + path + "' 2>/dev/null";
-    if (system(command.c_str()) != 0)
-        return false;
-    int probe = open(path.c_str(), O_WRONLY);
-    if (probe < 0)
-        return true;
-    close(probe);
-    return false;
-}
-
-std::string readTextFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 namespace {
 
 void makeDir(const std::string& path)
 {
     if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
         throw std::runtime_error("cannot make " + path);
-}
-
-void removeTree(const std::string& path)
-{
-    std::string command = "chattr -R -i '" + path + "' 2>/dev/null; chmod -R u+rwx '" + path
-        + "' 2>/dev/null; rm -rf '" + path + "'";
-    if (system(command.c_str()) != 0) {
-        // best effort: a left-over temporary folder fails no test
-    }
 }
 
 void setNonBlocking(int fd)
@@ -88,56 +47,31 @@ void setNonBlocking(int fd)
 
 TestNetwork::TestNetwork(const std::string& key)
 {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/netXXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("mkdtemp failed");
-    root_ = buffer.data();
+    root_ = makeTemporaryFolder("net");
     makeDir(root_ + "/work");
     makeDir(root_ + "/work/C:");
     makeDir(root_ + "/net");
-    writeTextFile(settingFile(), netDir());
-    writeTextFile(netDir() + "Key.txt", key);
-    writeTextFile(netDir() + "Return.txt", "");
+    writeFile(settingFile(), netDir());
+    writeFile(netDir() + "Key.txt", key);
+    writeFile(netDir() + "Return.txt", "");
 }
 
 TestNetwork::~TestNetwork()
 {
+    // Best effort: a left-over temporary folder fails no test.
     removeTree(root_);
 }
 
 void TestNetwork::installServer(const std::string& serverName, const std::string& program)
 {
     makeDir(netDir() + serverName);
-    std::string target = netDir() + serverName + "/" + serverName + ".exe";
-    writeTextFile(target, readTextFile(programPath(program)));
-    chmod(target.c_str(), 0755);
+    writeExecutable(netDir() + serverName + "/" + serverName + ".exe", readFile(programPath(program)));
 }
 
 void TestNetwork::writeScriptServer(const std::string& serverName, const std::string& body)
 {
     makeDir(netDir() + serverName);
-    std::string target = netDir() + serverName + "/" + serverName + ".exe";
-    writeTextFile(target, "#!/bin/sh\n" + body);
-    chmod(target.c_str(), 0755);
-}
-
-void TestNetwork::writeFile(const std::string& path, const std::string& content) const
-{
-    writeTextFile(path, content);
-}
-
-std::string TestNetwork::readFile(const std::string& path) const
-{
-    return readTextFile(path);
-}
-
-bool TestNetwork::exists(const std::string& path) const
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    writeExecutable(netDir() + serverName + "/" + serverName + ".exe", "#!/bin/sh\n" + body);
 }
 
 RunResult TestNetwork::run(const std::string& program, const std::vector<std::string>& args,
@@ -171,7 +105,7 @@ RunResult TestNetwork::run(const std::string& program, const std::vector<std::st
         inputFd = open(options.inputPath.c_str(), O_RDONLY);
     } else if (options.inputFromFile) {
         std::string inputPath = root_ + "/stdin.txt";
-        writeTextFile(inputPath, options.input);
+        writeFile(inputPath, options.input);
         inputFd = open(inputPath.c_str(), O_RDONLY);
     } else {
         if (pipe(inPipe) != 0)

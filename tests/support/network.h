@@ -4,6 +4,8 @@
 #ifndef TESTS_SUPPORT_NETWORK_H
 #define TESTS_SUPPORT_NETWORK_H
 
+#include "files.h"
+
 #include <string>
 #include <vector>
 
@@ -53,10 +55,6 @@ public:
     // Writes NAME/NAME.exe as an executable /bin/sh script with this body.
     void writeScriptServer(const std::string& serverName, const std::string& body);
 
-    void writeFile(const std::string& path, const std::string& content) const;
-    std::string readFile(const std::string& path) const;
-    bool exists(const std::string& path) const;
-
     // Runs a program (full path) with the arguments after argument 0.
     RunResult run(const std::string& program, const std::vector<std::string>& args,
                   const RunOptions& options = RunOptions()) const;
@@ -66,13 +64,5 @@ public:
 private:
     std::string root_;
 };
-
-void writeTextFile(const std::string& path, const std::string& content);
-// Makes the regular file at path one that nobody, root included, may
-// write (the file system's immutable flag; it stands in for a reply file
-// that cannot be emptied); false where the file system or the rights do
-// not allow it. A test network clears the flag again when it is removed.
-bool makeFileUnwritable(const std::string& path);
-std::string readTextFile(const std::string& path);
 
 #endif

@@ -61,13 +61,7 @@ public:
                                      " (tests/run_windows.sh sets it)");
         if (access(wineLoader, X_OK) != 0)
             throw std::runtime_error(std::string("no Wine loader at ") + wineLoader);
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/wineprefixXXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path = buffer.data();
+        path = makeTemporaryFolder("wineprefix");
         setenv("WINEPREFIX", path.c_str(), 1);
         setenv("WINEARCH", "win64", 1);
         setenv("WINEDEBUG", "-all", 1);
@@ -86,7 +80,7 @@ public:
             return;
         shell(std::string(wineServer) + " -k >/dev/null 2>&1");
         shell(std::string(wineServer) + " -w >/dev/null 2>&1");
-        shell("rm -rf '" + path + "'");
+        removeTree(path);
     }
 
     std::string settingFile() const { return path + "/drive_c/NetworkSetting.txt"; }
@@ -183,7 +177,7 @@ void copyWindowsServer(const TestNetwork& net, const std::string& server, const 
 {
     std::string folder = net.netDir() + server;
     mkdir(folder.c_str(), 0755);
-    writeTextFile(folder + "/" + server + ".exe", readTextFile(windowsProgram(program)));
+    writeFile(folder + "/" + server + ".exe", readFile(windowsProgram(program)));
 }
 
 // Lays out the network of a case; settingFile is where the platform's
@@ -200,14 +194,14 @@ void layOut(TestNetwork& net, const Case& c, bool windows, const std::string& se
     if (!c.brokenServer.empty()) {
         std::string folder = net.netDir() + c.brokenServer;
         mkdir(folder.c_str(), 0755);
-        writeTextFile(folder + "/" + c.brokenServer + ".exe", "no program\r\n");
+        writeFile(folder + "/" + c.brokenServer + ".exe", "no program\r\n");
     }
-    net.writeFile(net.netDir() + "Return.txt", c.reply);
+    writeFile(net.netDir() + "Return.txt", c.reply);
     remove(settingFile.c_str());
     if (c.setting == SETTING_NETWORK)
-        writeTextFile(settingFile, netPath);
+        writeFile(settingFile, netPath);
     else if (c.setting == SETTING_EMPTY)
-        writeTextFile(settingFile, "");
+        writeFile(settingFile, "");
 }
 
 void expectCleanEnd(const RunResult& run, const std::string& err)
@@ -249,7 +243,7 @@ Transcripts runBoth(const Case& c, const std::string* windowsInput = nullptr)
         RunResult run = runPosix(net, c, c.input);
         expectCleanEnd(run, run.err);
         result.posix = comparable(run.out, net, c, false);
-        result.posixReply = net.readFile(net.netDir() + "Return.txt");
+        result.posixReply = readFile(net.netDir() + "Return.txt");
     }
     {
         TestNetwork net;
@@ -258,7 +252,7 @@ Transcripts runBoth(const Case& c, const std::string* windowsInput = nullptr)
         // Text mode writes CR LF for each line feed and never a bare one.
         EXPECT_EQ(replaceAll(run.out, "\r\n", "").find('\n'), std::string::npos) << run.out;
         result.windows = comparable(undoTextMode(run.out), net, c, true);
-        result.windowsReply = net.readFile(net.netDir() + "Return.txt");
+        result.windowsReply = readFile(net.netDir() + "Return.txt");
     }
     return result;
 }
@@ -281,7 +275,7 @@ TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
                                       "clocker", "argecho", "morvalo-go", "morvalo-netsetup"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        std::string image = readTextFile(windowsProgram(name));
+        std::string image = readFile(windowsProgram(name));
         ASSERT_EQ(image.compare(0, 2, "MZ"), 0);
         // A DLL that a program needs is named in its image by its file
         // name; only the system's own may be there.
@@ -396,9 +390,9 @@ TEST(Windows, ArgumentZeroIsTheExecutablesPathCutTo254Characters)
     std::string netPath = deep + folder + "/";
     mkdir(netPath.c_str(), 0755);
     mkdir((netPath + "argecho").c_str(), 0755);
-    writeTextFile(netPath + "argecho/argecho.exe", readTextFile(windowsProgram("argecho")));
-    writeTextFile(netPath + "Key.txt", "KEY");
-    writeTextFile(prefix->settingFile(), "Z:" + netPath);
+    writeFile(netPath + "argecho/argecho.exe", readFile(windowsProgram("argecho")));
+    writeFile(netPath + "Key.txt", "KEY");
+    writeFile(prefix->settingFile(), "Z:" + netPath);
     std::string full = replaceAll("Z:" + netPath + "argecho/argecho.exe", "/", "\\");
     ASSERT_EQ(full.size(), 257u);
 
@@ -424,7 +418,7 @@ TEST(Windows, DoubleByteCodePageTakesTheTrailByteWithItsLeadByte)
         SCOPED_TRACE(locale.name);
         TestNetwork net;
         copyWindowsServer(net, "argecho", "argecho");
-        writeTextFile(prefix->settingFile(), windowsNetPath(net));
+        writeFile(prefix->settingFile(), windowsNetPath(net));
         RunOptions options;
         options.input = typedAtConsole("argecho\nKEY \x95\\\"a b\"\n\n\n");
         options.customEnvironment = true;
@@ -518,28 +512,28 @@ TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out, "network laid out in " + netPath + "\nsetting file C:/NetworkSetting.txt\n"
                         "access key in " + netPath + "Key.txt\n");
-    EXPECT_EQ(readTextFile(prefix->settingFile()), netPath);
-    std::string key = readTextFile(scratch.root() + "/laid net/Key.txt");
+    EXPECT_EQ(readFile(prefix->settingFile()), netPath);
+    std::string key = readFile(scratch.root() + "/laid net/Key.txt");
     ASSERT_EQ(key.size(), 32u);
     for (char c : key)
         EXPECT_TRUE(isalnum((unsigned char)c)) << key;
-    EXPECT_EQ(readTextFile(scratch.root() + "/laid net/Return.txt"), "");
+    EXPECT_EQ(readFile(scratch.root() + "/laid net/Return.txt"), "");
     for (const char* server : {"clocker", "argecho", "go"})
-        EXPECT_EQ(readTextFile(scratch.root() + "/laid net/" + server + "/" + server + ".exe"),
-                  readTextFile(windowsProgram(programOfServer(server)))) << server;
+        EXPECT_EQ(readFile(scratch.root() + "/laid net/" + server + "/" + server + ".exe"),
+                  readFile(windowsProgram(programOfServer(server)))) << server;
 
     // A second create keeps the key unless told, as on POSIX.
     RunResult again = setup({"create", netGiven, workGiven});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("--new-key"), std::string::npos) << again.err;
-    EXPECT_EQ(readTextFile(scratch.root() + "/laid net/Key.txt"), key);
+    EXPECT_EQ(readFile(scratch.root() + "/laid net/Key.txt"), key);
 
     // add takes a Windows program and refuses a file that is none.
-    writeTextFile(scratch.root() + "/notes.txt", "not a program\r\n");
+    writeFile(scratch.root() + "/notes.txt", "not a program\r\n");
     RunResult refused = setup({"add", netGiven, "notes", "Z:" + scratch.root() + "/notes.txt"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err, "");
-    EXPECT_FALSE(scratch.exists(scratch.root() + "/laid net/notes"));
+    EXPECT_FALSE(fileExists(scratch.root() + "/laid net/notes"));
     RunResult added = setup({"add", netGiven, "echo2", windowsProgram("argecho")});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "server echo2 added as " + netPath + "echo2/echo2.exe\n");
@@ -565,7 +559,7 @@ TEST(WindowsAtConsole, CtrlCWhileAServerRunsStopsTheServerAndNotTheBrowser)
 {
     TestNetwork net;
     copyWindowsServer(net, "argecho", "argecho");
-    writeTextFile(prefix->settingFile(), windowsNetPath(net));
+    writeFile(prefix->settingFile(), windowsNetPath(net));
     std::string home = net.root() + "/home";
     mkdir(home.c_str(), 0700);
     TerminalRun run = startAtTerminal(net, wineLoader, {windowsProgram("morvalo"), "KEY"}, home);
