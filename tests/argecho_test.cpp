@@ -136,10 +136,7 @@ TEST(ArgechoGate, WithoutSettingErrorAndOneLineKeyWait)
 {
     for (bool empty : {false, true}) {
         TestNetwork net;
-        if (empty)
-            writeFile(net.settingFile(), "");
-        else
-            remove(net.settingFile().c_str());
+        net.dropSetting(empty);
         RunResult run = net.run("/bin/sh",
                                 {"-c", "\"$0\" KEY -f; read line; printf '[%s]' \"$line\"",
                                  programPath("argecho")},

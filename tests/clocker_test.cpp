@@ -127,10 +127,8 @@ TEST(ClockerGate, WithoutSettingOrKeyNothingButTheSettingMessage)
         TestNetwork net;
         if (!c.keyFile)
             remove((net.netDir() + "Key.txt").c_str());
-        if (c.setting == Case::NO_SETTING)
-            remove(net.settingFile().c_str());
-        if (c.setting == Case::EMPTY_SETTING)
-            writeFile(net.settingFile(), "");
+        if (c.setting != Case::SETTING)
+            net.dropSetting(c.setting == Case::EMPTY_SETTING);
         RunResult run = net.run(programPath("clocker"), c.args, "KEY\n");
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.status, 0);

@@ -11,16 +11,7 @@
 set -eu
 build=$1
 cpack=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-check() { # what, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/support/checks.sh"
 
 (cd "$build" && "$cpack" -G DEB -B "$tmp/package") >"$tmp/cpack.log" 2>&1 || {
     cat "$tmp/cpack.log"
@@ -103,10 +94,7 @@ done
 out=$(printf 'clocker\n%s\n\n' "$key" | "$bin/runprobe" | sed "$times")
 check "runprobe" "${nl}Ombrel v0.1 (test version)${nl}Input server name: ${nl}Input your parametrs: ${nl}Run server:${nl}${nl}<time>${nl}${nl}${nl}Ombrel result:0" "$out"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+stop_if_failed
 echo "package $(basename "$deb"): every program runs from it"
 if [ "$lintian_missing" = yes ]; then
     echo "lintian SKIPPED: it is not installed (Debian package lintian)"

@@ -122,10 +122,7 @@ TEST(RunprobeDialogue, WithoutSettingErrorAndOneLineKeyWait)
 {
     for (bool empty : {false, true}) {
         TestNetwork net;
-        if (empty)
-            writeFile(net.settingFile(), "");
-        else
-            remove(net.settingFile().c_str());
+        net.dropSetting(empty);
         RunResult run = runProbe(net, "argecho\nw2\n", false);
         EXPECT_EQ(run.out, (empty ? settingEmpty : settingMissing) + "error\n[w2]");
         EXPECT_EQ(run.err, "");

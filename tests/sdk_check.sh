@@ -17,16 +17,7 @@ cmake=$3
 cxx=$4
 flags=${5:-}
 cc=${CC:-cc}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-check() { # what, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/support/checks.sh"
 
 quietly() { # runs a command, showing its output only when it fails
     "$@" >"$tmp/step.log" 2>&1 || {
@@ -107,8 +98,5 @@ for server in own_names_c own_names_cpp; do
         "$out"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+stop_if_failed
 echo "library for server authors: installed, found by CMake and pkg-config, its examples run as servers"

@@ -2,6 +2,7 @@
 #include "network.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,14 @@ TestNetwork::~TestNetwork()
 {
     // Best effort: a left-over temporary folder fails no test.
     removeTree(root_);
+}
+
+void TestNetwork::dropSetting(bool leaveEmptyFile) const
+{
+    if (leaveEmptyFile)
+        writeFile(settingFile(), "");
+    else if (remove(settingFile().c_str()) != 0)
+        throw std::runtime_error("cannot remove " + settingFile());
 }
 
 void TestNetwork::installServer(const std::string& serverName, const std::string& program)

@@ -50,6 +50,10 @@ public:
     std::string netDir() const { return root_ + "/net/"; }
     std::string settingFile() const { return workDir() + "/C:/NetworkSetting.txt"; }
 
+    // Takes the network's setting away: the setting file is left empty,
+    // or removed.
+    void dropSetting(bool leaveEmptyFile) const;
+
     // Copies a built program (by deliverable name) in as NAME/NAME.exe.
     void installServer(const std::string& serverName, const std::string& program);
     // Writes NAME/NAME.exe as an executable /bin/sh script with this body.
