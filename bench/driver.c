@@ -19,7 +19,7 @@
    ends with status 1 only when a program did not run to a clean end.
    With --smoke (a run too short for its figures to mean anything) it
    prints the figures without any verdict: no "met" column, no judgement
-   of the reply chain's memory. */
+   of the reply chain's memory or of the whole chain's time. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <signal.h>
@@ -36,6 +36,11 @@
 extern char** environ;
 
 enum { MAX_ROUNDS = 64, MAX_INPUT = 60000, MAX_ROWS = 8 };
+
+/* The whole chain to its bound, 1000 server starts, must end well within
+   this even on a loaded machine: a chain that slows down step by step
+   shows here, and in the ratio of its time per step to a short chain's. */
+enum { CHAIN_BOUND_SECONDS = 45 };
 
 struct Row {
     const char* label;
@@ -451,6 +456,11 @@ int main(int argc, char** argv)
                 "us/step");
     printBase(&chains[0], 1e6);
     printCompared(&chains[1], &chains[0], 1e6, 1.10, "linear", 0);
+    if (judging) {
+        double wholeChain = median(chains[1].wall) * 1000.0;
+        printf("  whole chain of 1000 steps: %.2f s wall (target <%d s, met: %s)\n", wholeChain,
+               CHAIN_BOUND_SECONDS, wholeChain < CHAIN_BOUND_SECONDS && !chains[1].failures ? "yes" : "NO");
+    }
     if (chains[0].peakKiB > 0 && chains[1].peakKiB > 0) {
         printf("  memory: %ld KiB after %ld steps, %ld KiB after 1000 steps", chains[0].peakKiB,
                chainShort, chains[1].peakKiB);
