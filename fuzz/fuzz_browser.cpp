@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (plan.launchResult == 3)
         plan.launchResult = 0;
     planLaunches(plan);
-    writeBytes(net + "Return.txt", "");
+    writeFile(net + "Return.txt", "");
 
     if ((flags & 16) || thisRelease.run == runPromptLoop200)
         runWholeProgram(fields[0], fields[1]);

@@ -36,7 +36,7 @@ std::string firstLine(const std::string& content, size_t maxChars)
 void checkReadFirstLine(const std::string& content, int maxChars)
 {
     std::string path = fuzzNetFile("plain.txt");
-    writeBytes(path, content);
+    writeFile(path, content);
     // Exactly maxChars + 1 bytes, so a write past the line shows at once.
     std::vector<char> line((size_t)maxChars + 1, 'x');
     int stored = readFirstLine(path.c_str(), line.data(), maxChars, LINKS_FOLLOWED);
@@ -48,18 +48,18 @@ void checkReadFirstLine(const std::string& content, int maxChars)
 
 void checkSetting(const std::string& content)
 {
-    writeBytes("C:/NetworkSetting.txt", content);
+    writeFile("C:/NetworkSetting.txt", content);
     std::string expected = firstLine(content, NETWORK_TEXT_MAX);
     int loaded = loadNetworkSetting();
     REQUIRE(loaded == (expected.empty() ? 0 : 1));
     REQUIRE(std::string(networkPath, strnlen(networkPath, sizeof networkPath)) == expected.c_str());
-    writeBytes("C:/NetworkSetting.txt", fuzzNetwork());
+    writeFile("C:/NetworkSetting.txt", fuzzNetwork());
     REQUIRE(loadNetworkSetting() == 1);
 }
 
 void checkKey(const std::string& content, const std::string& candidate)
 {
-    writeBytes(fuzzNetFile("Key.txt"), content);
+    writeFile(fuzzNetFile("Key.txt"), content);
     std::string key = firstLine(content, NETWORK_TEXT_MAX);
     bool usable = !key.empty() && key.find('\0') == std::string::npos;
     REQUIRE(checkAccessKey(candidate.c_str()) == (usable && candidate.c_str() == key ? 1 : 0));
@@ -69,12 +69,12 @@ void checkKey(const std::string& content, const std::string& candidate)
 void checkReply(const std::string& content)
 {
     std::string path = fuzzNetFile("Return.txt");
-    writeBytes(path, content);
+    writeFile(path, content);
     std::string expected = firstLine(content, LINE_MAX_CHARS);
     int taken = takeReply();
     REQUIRE(taken == (expected.empty() ? 0 : 1));
     REQUIRE(std::string(replyText, strnlen(replyText, sizeof replyText)) == expected.c_str());
-    REQUIRE(readBytes(path) == (expected.empty() ? content : std::string()));
+    REQUIRE(readFile(path) == (expected.empty() ? content : std::string()));
 }
 
 // Names composed from any network path either fit whole or are refused

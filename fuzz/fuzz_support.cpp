@@ -66,9 +66,9 @@ const std::string& fuzzNetwork()
     makeDir(root + "/work");
     makeDir(root + "/work/C:");
     makeDir(root + "/net");
-    writeBytes(root + "/work/C:/NetworkSetting.txt", netPath);
-    writeBytes(netPath + "Key.txt", "KEY");
-    writeBytes(netPath + "Return.txt", "");
+    writeFile(root + "/work/C:/NetworkSetting.txt", netPath);
+    writeFile(netPath + "Key.txt", "KEY");
+    writeFile(netPath + "Return.txt", "");
     require(chdir((root + "/work").c_str()) == 0, "chdir to the work folder");
     int devNull = open("/dev/null", O_WRONLY);
     require(devNull >= 0 && dup2(devNull, 1) == 1, "standard output to /dev/null");
@@ -82,32 +82,11 @@ std::string fuzzNetFile(const std::string& name)
     return fuzzNetwork() + name;
 }
 
-void writeBytes(const std::string& path, const std::string& content)
-{
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    require(fd >= 0, "open a file for writing");
-    require(write(fd, content.data(), content.size()) == (ssize_t)content.size(), "write a file");
-    close(fd);
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::string content;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    require(fd >= 0, "open a file for reading");
-    char block[4096];
-    ssize_t got;
-    while ((got = read(fd, block, sizeof block)) > 0)
-        content.append(block, (size_t)got);
-    close(fd);
-    return content;
-}
-
 void feedStandardInput(const std::string& content)
 {
     inputRelease(); // drops whatever the console still holds of the last input
     std::string path = root + "/stdin.txt";
-    writeBytes(path, content);
+    writeFile(path, content);
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     require(fd >= 0 && dup2(fd, 0) == 0, "standard input from a file");
     close(fd);
@@ -164,9 +143,9 @@ int startProgram(const char* path, char* commandLine, int wait)
     if (!currentPlan.replies.empty()) {
         size_t index = (size_t)launches;
         if (index < currentPlan.replies.size())
-            writeBytes(net + "Return.txt", currentPlan.replies[index]);
+            writeFile(net + "Return.txt", currentPlan.replies[index]);
         else if (currentPlan.repeatLastReply)
-            writeBytes(net + "Return.txt", currentPlan.replies.back());
+            writeFile(net + "Return.txt", currentPlan.replies.back());
     }
     launches++;
     return currentPlan.launchResult;

@@ -5,6 +5,8 @@
 #ifndef FUZZ_FUZZ_SUPPORT_H
 #define FUZZ_FUZZ_SUPPORT_H
 
+#include "files.h" // writeFile, readFile: the tests' own
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,8 +18,6 @@
 // returns the network path.
 const std::string& fuzzNetwork();
 std::string fuzzNetFile(const std::string& name);
-void writeBytes(const std::string& path, const std::string& content);
-std::string readBytes(const std::string& path);
 
 // Makes standard input a regular file that holds content, read from its
 // start. The console's buffered input must have been released first.

@@ -8,22 +8,15 @@
 set -eu
 build=$1
 wine=/usr/lib/wine/wine64
-tmp=$(mktemp -d)
-failures=0
+. "$(dirname "$0")/../support/checks.sh"
 
 export WINEPREFIX="$tmp/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The Wine server of this prefix goes too, before the folder.
 finish() {
     /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     rm -rf "$tmp"
 }
 trap finish EXIT
-
-check() { # what, expected, actual
-    if [ "$2" != "$3" ]; then
-        printf 'FAIL: %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
 
 (cd "$build" && cpack -G ZIP -B "$tmp/package") >"$tmp/cpack.log" 2>&1 || {
     cat "$tmp/cpack.log"
