@@ -169,7 +169,7 @@ TEST(KeyedGateway, BrowserWithAWrongKeyInTheFilterStartsNothing)
     gateway.net.writeScriptServer("mark", "echo ran > marked\n");
     RunResult run = gateway.net.run(programPath("morvalo"), {"KEY"},
                                     "/setf go --key KEX\nmark\nmark KEY\nargecho x\n/end\n");
-    EXPECT_EQ(run.out, banner + ">>>>>\n[END: Morvalo v3.26E]\n");
+    EXPECT_EQ(run.out, banner + ">>>>>" + closing326);
     EXPECT_FALSE(fileExists(gateway.net.workDir() + "/marked"));
 }
 

@@ -108,7 +108,7 @@ TEST(BrowserAtTerminal, ShowsTheSameTextsAndEndsOnCtrlDAfterALineFeed)
     ASSERT_TRUE(session.shows(banner326 + ">"));
     EXPECT_EQ(session.run.screen.substr(0, shown(banner326 + ">").size()), shown(banner326 + ">"));
     session.type("/ver\r");
-    ASSERT_TRUE(session.shows("/ver\n\tMorvalo v3.26E\n>"));
+    ASSERT_TRUE(session.shows("/ver\n" + version326 + ">"));
     session.edit(ctrlD);
     EXPECT_EQ(waitForEnd(session.run), 0);
     // The shell's prompt starts a line of its own (libedit may first echo
@@ -261,11 +261,11 @@ TEST(OlderBrowsersAtTerminal, EditLinesAndAskForTheFilterTextOnALineOfItsOwn)
 {
     Session session("morvalo-2.00E", {});
     session.edit("/se\t\r");
-    ASSERT_TRUE(session.shows("\nInput filter: "));
+    ASSERT_TRUE(session.shows(filterPrompt200));
     session.type("go x\r/getf\r");
     ASSERT_TRUE(session.shows("\nFilter: go x\nStatus: 0\n>"));
     session.edit(up + up + up + "\r"); // /setf again
-    ASSERT_TRUE(session.shows("\nInput filter: "));
+    ASSERT_TRUE(session.shows(filterPrompt200));
     session.type("go y\r/getf\r");
     ASSERT_TRUE(session.shows("\nFilter: go y\nStatus: 0\n>"));
     session.type("/end\r");
@@ -275,13 +275,13 @@ TEST(OlderBrowsersAtTerminal, EditLinesAndAskForTheFilterTextOnALineOfItsOwn)
 TEST(RunprobeAtTerminal, CtrlCStopsItsServerAndTheResultFollows)
 {
     Session session("runprobe", {});
-    ASSERT_TRUE(session.shows("Input server name: "));
+    ASSERT_TRUE(session.shows(runprobeAskName));
     session.type("sleeper\r");
-    ASSERT_TRUE(session.shows("Input your parametrs: "));
+    ASSERT_TRUE(session.shows(runprobeAskParameters));
     session.type("KEY\r");
     ASSERT_TRUE(session.shows("started\n"));
     session.type(ctrlC);
-    ASSERT_TRUE(session.shows("\nOmbrel result:0\n", 5));
+    ASSERT_TRUE(session.shows(runprobeResult(0), 5));
     session.type("\r");
     EXPECT_EQ(waitForEnd(session.run), 0);
 }

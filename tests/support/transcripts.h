@@ -44,7 +44,9 @@ inline const std::string filterPrompt200 = "\nInput filter: ";
 // before the server runs, then, after whatever the server printed, the
 // launch result.
 inline const std::string runprobeTitle = "\nOmbrel v0.1 (test version)\n";
-inline const std::string runprobeQuestions = "Input server name: \nInput your parametrs: \n";
+inline const std::string runprobeAskName = "Input server name: ";
+inline const std::string runprobeAskParameters = "Input your parametrs: ";
+inline const std::string runprobeQuestions = runprobeAskName + "\n" + runprobeAskParameters + "\n";
 inline const std::string runprobeRunLine = "Run server:\n";
 inline const std::string runprobeHead = runprobeTitle + runprobeQuestions + runprobeRunLine;
 inline const std::string runprobeResultHead = "\nOmbrel result:";
