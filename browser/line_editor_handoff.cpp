@@ -35,15 +35,23 @@ int composeTwinPath(char* path, int capacity)
         && textAppend(path, capacity, own + nameStart);
 }
 
+// Kept out of line: its buffers are no part of a start that is not at a
+// terminal.
+__attribute__((noinline)) void handOverToTwin(char** argv)
+{
+    char twin[4096];
+    if (!composeTwinPath(twin, sizeof twin))
+        return;
+    outFlush();
+    execv(twin, argv);
+}
+
 } // namespace
 
 int setUpLineEditor(char** argv)
 {
-    char twin[4096];
-    if (!standardStreamsAreTerminal() || !composeTwinPath(twin, sizeof twin))
-        return 0;
-    outFlush();
-    execv(twin, argv);
+    if (standardStreamsAreTerminal())
+        handOverToTwin(argv);
     return 0; // no twin here: lines are read as typed
 }
 

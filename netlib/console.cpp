@@ -88,6 +88,27 @@ int inputByte()
     return c;
 }
 
+namespace {
+
+// Reads the next large block of a regular file and hands back what
+// follows its first line feed; 1 when the line has ended (or the input).
+// Out of line, so that its large frame is touched only when a line is too
+// long, never at a program's start.
+__attribute__((noinline)) int skipFileBlock()
+{
+    char block[65536];
+    int got = readStandardInput(block, (int)sizeof block);
+    if (got <= 0)
+        return 1;
+    const void* lineFeed = memchr(block, '\n', (size_t)got);
+    if (!lineFeed)
+        return 0;
+    seekStandardInputBack(got - (int)((const char*)lineFeed - block) - 1);
+    return 1;
+}
+
+} // namespace
+
 // Nothing is counted here, so no line is too long: from a regular file
 // the rest is passed over in large blocks and what follows the line feed
 // is handed back; elsewhere byte by byte, as the shared input asks.
@@ -108,15 +129,8 @@ void skipRestOfLine()
                 return;
             continue;
         }
-        char block[65536];
-        int got = readStandardInput(block, (int)sizeof block);
-        if (got <= 0)
+        if (skipFileBlock())
             return;
-        const void* lineFeed = memchr(block, '\n', (size_t)got);
-        if (lineFeed) {
-            seekStandardInputBack(got - (int)((const char*)lineFeed - block) - 1);
-            return;
-        }
     }
 }
 

@@ -96,9 +96,19 @@ int standardInputIsSeekable()
     return fstat(0, &info) == 0 && S_ISREG(info.st_mode) && lseek(0, 0, SEEK_CUR) >= 0;
 }
 
+namespace {
+
+// The standard streams stay the same files for the whole run, so one look
+// settles it; start-up asks more than once.
+int streamsAreTerminal = -1;
+
+} // namespace
+
 int standardStreamsAreTerminal()
 {
-    return isatty(0) && isatty(1);
+    if (streamsAreTerminal < 0)
+        streamsAreTerminal = isatty(0) && isatty(1);
+    return streamsAreTerminal;
 }
 
 void seekStandardInputBack(int count)
