@@ -21,6 +21,7 @@
 #include "browser.h"
 #include "console.h"
 #include "netlib.h"
+#include "process_posix.h"
 #include "stdstreams.h"
 #include "text.h"
 
@@ -77,29 +78,6 @@ int characterBytes(char* bytes, wchar_t character)
     mbstate_t state = {};
     long converted = (long)wcrtomb(bytes, character, &state);
     return converted > 0 ? (int)converted : 0;
-}
-
-// Does nothing: a caught signal only ends the read it interrupts.
-void interruptRead(int)
-{
-}
-
-// At the prompt, an interrupt or quit from the terminal drops the typed
-// line (the read is interrupted: no SA_RESTART); while a server runs it
-// stops the server alone, which gets the default actions back at execve.
-// A signal the browser was started with ignored stays ignored.
-void catchTerminalSignals()
-{
-    struct sigaction catcher;
-    catcher.sa_handler = interruptRead;
-    catcher.sa_flags = 0;
-    sigemptyset(&catcher.sa_mask);
-    const int terminalSignals[] = {SIGINT, SIGQUIT};
-    for (int signalNumber : terminalSignals) {
-        struct sigaction inherited;
-        if (sigaction(signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_DFL)
-            sigaction(signalNumber, &catcher, nullptr);
-    }
 }
 
 // Puts the terminal in the browser's own mode, without dropping anything
@@ -303,7 +281,10 @@ int setUpLineEditor(char** argv)
     el_set(editor, EL_ADDFN, "morvalo-complete", "complete a command or a server name", complete);
     el_set(editor, EL_BIND, "^I", "morvalo-complete", nullptr);
     el_set(editor, EL_BIND, "^R", "em-inc-search-prev", nullptr);
-    catchTerminalSignals();
+    // For the whole run: at the prompt an interrupt or quit drops the
+    // typed line (the read it interrupts ends); while a server runs it
+    // stops the server alone.
+    catchTerminalSignals(nullptr);
     return 1;
 }
 

@@ -75,37 +75,6 @@ int waitForChild(pid_t child, int* status)
     }
 }
 
-// Does nothing: the signal has already ended the wait's server.
-void outliveSignal(int)
-{
-}
-
-// The signals from the terminal that stop a server and not its client.
-const int terminalSignals[] = {SIGINT, SIGQUIT};
-enum { TERMINAL_SIGNAL_COUNT = sizeof terminalSignals / sizeof terminalSignals[0] };
-
-// Catches the terminal's signals for the time of one wait, keeping what was
-// there before. One that the client inherited as ignored stays ignored,
-// for the server too, as it would have been without this client.
-void catchTerminalSignals(struct sigaction* previous)
-{
-    struct sigaction catcher;
-    catcher.sa_handler = outliveSignal;
-    catcher.sa_flags = 0;
-    sigemptyset(&catcher.sa_mask);
-    for (int i = 0; i < TERMINAL_SIGNAL_COUNT; i++) {
-        sigaction(terminalSignals[i], nullptr, &previous[i]);
-        if (previous[i].sa_handler == SIG_DFL)
-            sigaction(terminalSignals[i], &catcher, nullptr);
-    }
-}
-
-void restoreTerminalSignals(const struct sigaction* previous)
-{
-    for (int i = 0; i < TERMINAL_SIGNAL_COUNT; i++)
-        sigaction(terminalSignals[i], &previous[i], nullptr);
-}
-
 // Starts the program and waits for it: the network's one way of launching.
 int startAndWait(const char* path, char* const* argv)
 {
@@ -150,7 +119,38 @@ int startDetached(const char* path, char* const* argv)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? LAUNCH_DONE : LAUNCH_NOT_STARTED;
 }
 
+// Does nothing: the signal has done its work by ending a server, or by
+// interrupting a read.
+void outliveSignal(int)
+{
+}
+
+// The signals from the terminal that stop a server and not its client.
+const int terminalSignals[TERMINAL_SIGNAL_COUNT] = {SIGINT, SIGQUIT};
+
 } // namespace
+
+void catchTerminalSignals(struct sigaction* previous)
+{
+    struct sigaction catcher;
+    catcher.sa_handler = outliveSignal;
+    catcher.sa_flags = 0;
+    sigemptyset(&catcher.sa_mask);
+    for (int i = 0; i < TERMINAL_SIGNAL_COUNT; i++) {
+        struct sigaction found;
+        sigaction(terminalSignals[i], nullptr, &found);
+        if (previous)
+            previous[i] = found;
+        if (found.sa_handler == SIG_DFL)
+            sigaction(terminalSignals[i], &catcher, nullptr);
+    }
+}
+
+void restoreTerminalSignals(const struct sigaction* previous)
+{
+    for (int i = 0; i < TERMINAL_SIGNAL_COUNT; i++)
+        sigaction(terminalSignals[i], &previous[i], nullptr);
+}
 
 int markListedFilesCloseOnExec()
 {

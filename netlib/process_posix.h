@@ -3,9 +3,20 @@
 #ifndef NETLIB_PROCESS_POSIX_H
 #define NETLIB_PROCESS_POSIX_H
 
+#include <signal.h>
+
 // Marks every open file of this process but the three standard streams
 // close-on-exec, as the system lists them (/proc/self/fd); 0 when the list
 // cannot be read.
 int markListedFilesCloseOnExec();
+
+// The terminal's interrupt and quit (SIGINT, SIGQUIT), caught by a
+// handler that does nothing and restarts nothing: a wait or a read they
+// interrupt ends, the client goes on, and a server started meanwhile gets
+// the default actions back at execve. One inherited as ignored stays
+// ignored. previous, when not null, keeps what was there for restoring.
+enum { TERMINAL_SIGNAL_COUNT = 2 };
+void catchTerminalSignals(struct sigaction* previous);
+void restoreTerminalSignals(const struct sigaction* previous);
 
 #endif
