@@ -8,6 +8,7 @@
 // again from the same arguments. Without the twin it reads lines as typed.
 #include "line_editor.h"
 
+#include "arguments.h"
 #include "console.h"
 #include "stdstreams.h"
 #include "text.h"
@@ -21,11 +22,10 @@ namespace {
 int composeTwinPath(char* path, int capacity)
 {
     char own[4096];
-    long length = (long)readlink("/proc/self/exe", own, sizeof own - 1);
-    if (length <= 0)
+    int length = ownExecutablePath(own, sizeof own);
+    if (length == 0 || length == (int)sizeof own - 1)
         return 0;
-    own[length] = '\0';
-    int nameStart = (int)length;
+    int nameStart = length;
     while (nameStart > 0 && own[nameStart - 1] != '/')
         nameStart--;
     if (nameStart == 0)

@@ -30,6 +30,12 @@ int appendQuotedArgument(char* dest, int capacity, const char* word, LeadByteTes
 // characters.
 extern const LeadByteTest platformLeadByte;
 
+// The full path of this program's own executable as the operating system
+// reports it, into path (capacity bytes, terminator included), cut to
+// capacity - 1 characters: a result of capacity - 1 may be a cut path.
+// The number of characters stored; 0 when the system does not say.
+int ownExecutablePath(char* path, int capacity);
+
 // Forms the program's own argument list: argument 0 becomes the full path
 // of its executable (at most 254 characters), arguments 1, 2, ... stay as
 // given. Returns the argument count; argv is updated in place.

@@ -34,23 +34,26 @@ void keepClientThroughServerInterrupts()
 
 namespace {
 
-char ownPath[NETWORK_TEXT_CAPACITY];
-const int ownPathMax = NETWORK_TEXT_MAX;
+// Argument 0: at most 254 characters of the executable's path.
+char ownPath[NETWORK_TEXT_MAX + 1];
 
 } // namespace
 
+int ownExecutablePath(char* path, int capacity)
+{
+    if (capacity <= 0)
+        return 0;
+    long length = (long)readlink("/proc/self/exe", path, (size_t)capacity - 1);
+    if (length < 0)
+        length = 0;
+    path[length] = '\0';
+    return (int)length;
+}
+
 int programArguments(int argc, char**& argv)
 {
-    char found[ownPathMax + 1];
-    long length = (long)readlink("/proc/self/exe", found, sizeof found);
-    if (length > 0) {
-        if (length > ownPathMax)
-            length = ownPathMax;
-        found[length] = '\0';
-        textCopy(ownPath, ownPathMax + 1, found);
-    } else {
-        textCopy(ownPath, ownPathMax + 1, argc > 0 && argv[0] ? argv[0] : "");
-    }
+    if (ownExecutablePath(ownPath, sizeof ownPath) == 0)
+        textCopy(ownPath, sizeof ownPath, argc > 0 && argv[0] ? argv[0] : "");
     if (argc > 0)
         argv[0] = ownPath;
     return argc;

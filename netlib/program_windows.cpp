@@ -63,26 +63,25 @@ char ownPath[ownPathMax + 1];
 char wordStore[COMMAND_LINE_MAX + 1];
 char* arguments[WORDS_MAX + 2];
 
-void findOwnPath()
-{
-    char found[1024];
-    DWORD length = GetModuleFileNameA(NULL, found, sizeof found);
-    // A longer name comes back cut to the buffer; only its first 254
-    // characters count anyway. 0 (a failure) leaves the name empty.
-    if (length >= sizeof found)
-        length = sizeof found - 1;
-    if (length > (DWORD)ownPathMax)
-        length = ownPathMax;
-    found[length] = '\0';
-    textCopy(ownPath, sizeof ownPath, found);
-}
-
 } // namespace
+
+int ownExecutablePath(char* path, int capacity)
+{
+    if (capacity <= 0)
+        return 0;
+    // A longer name comes back cut to the buffer (and, before Windows
+    // Vista, unterminated); 0 is a failure.
+    DWORD length = GetModuleFileNameA(NULL, path, (DWORD)capacity);
+    if (length >= (DWORD)capacity)
+        length = (DWORD)capacity - 1;
+    path[length] = '\0';
+    return (int)length;
+}
 
 int programArguments(int argc, char**& argv)
 {
     (void)argc;
-    findOwnPath();
+    ownExecutablePath(ownPath, sizeof ownPath); // only its first 254 characters count
     arguments[0] = ownPath;
     int count = splitCommandLine(GetCommandLineA(), 1, wordStore, sizeof wordStore, arguments + 1,
                                  WORDS_MAX, platformLeadByte);

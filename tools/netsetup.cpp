@@ -201,6 +201,20 @@ int readCreateOptions(int argc, char** argv)
     return STATUS_DONE;
 }
 
+// The folder this tool's executable is in, with its trailing separator;
+// 0 when the system does not say, or the path does not fit whole.
+int findOwnFolder(char* folder, int capacity)
+{
+    char own[TOOL_PATH_CAPACITY];
+    int length = ownExecutablePath(own, sizeof own);
+    if (length == 0 || length == (int)sizeof own - 1)
+        return 0;
+    while (length > 0 && !isPathSeparator(own[length - 1]))
+        length--;
+    own[length] = '\0';
+    return length > 0 && textCopy(folder, capacity, own);
+}
+
 // The shipped programs, each beside this tool.
 int findShippedPrograms()
 {

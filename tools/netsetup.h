@@ -40,8 +40,6 @@ extern const char programSuffix[];
 extern const int settingFileIsFixed;
 int isPathSeparator(char c);
 
-// The folder this tool's executable is in, with a trailing separator.
-int findOwnFolder(char* folder, int capacity);
 // The absolute path of an existing folder, links resolved where the
 // system has them, with one trailing separator.
 int fullFolderPath(const char* folder, char* result, int capacity);

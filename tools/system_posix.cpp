@@ -21,19 +21,6 @@ int isPathSeparator(char c)
     return c == '/';
 }
 
-int findOwnFolder(char* folder, int capacity)
-{
-    char own[TOOL_PATH_CAPACITY];
-    long length = (long)readlink("/proc/self/exe", own, sizeof own - 1);
-    if (length <= 0)
-        return 0;
-    own[length] = '\0';
-    while (length > 0 && own[length - 1] != '/')
-        length--;
-    own[length] = '\0';
-    return length > 0 && textCopy(folder, capacity, own);
-}
-
 int fullFolderPath(const char* folder, char* result, int capacity)
 {
     char resolved[PATH_MAX];

@@ -41,18 +41,6 @@ int isFolder(DWORD attributes)
 
 } // namespace
 
-int findOwnFolder(char* folder, int capacity)
-{
-    char own[TOOL_PATH_CAPACITY];
-    DWORD length = GetModuleFileNameA(NULL, own, sizeof own);
-    if (length == 0 || length >= sizeof own)
-        return 0;
-    while (length > 0 && !isPathSeparator(own[length - 1]))
-        length--;
-    own[length] = '\0';
-    return length > 0 && textCopy(folder, capacity, own);
-}
-
 int fullFolderPath(const char* folder, char* result, int capacity)
 {
     char full[TOOL_PATH_CAPACITY];
