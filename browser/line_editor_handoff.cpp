@@ -9,6 +9,7 @@
 #include "line_editor.h"
 
 #include "arguments.h"
+#include "capacities.h"
 #include "console.h"
 #include "stdstreams.h"
 #include "text.h"
@@ -21,7 +22,7 @@ namespace {
 // relative to it, and this program's own file name.
 int composeTwinPath(char* path, int capacity)
 {
-    char own[4096];
+    char own[SYSTEM_PATH_CAPACITY];
     int length = ownExecutablePath(own, sizeof own);
     if (length == 0 || length == (int)sizeof own - 1)
         return 0;
@@ -39,7 +40,7 @@ int composeTwinPath(char* path, int capacity)
 // terminal.
 __attribute__((noinline)) void handOverToTwin(char** argv)
 {
-    char twin[4096];
+    char twin[SYSTEM_PATH_CAPACITY];
     if (!composeTwinPath(twin, sizeof twin))
         return;
     outFlush();

@@ -136,9 +136,9 @@ int startProgram(const char* path, char* commandLine, int wait)
 
     // The words the started program would receive must fit as well.
     char wordStore[LAUNCH_WORK_AREA];
-    char* words[259];
-    int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, words, 258, nullptr);
-    REQUIRE(count >= -1 && count <= 258);
+    char* words[LAUNCH_WORDS_MAX];
+    int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, words, LAUNCH_WORDS_MAX, nullptr);
+    REQUIRE(count >= -1 && count <= LAUNCH_WORDS_MAX);
 
     if (!currentPlan.replies.empty()) {
         size_t index = (size_t)launches;

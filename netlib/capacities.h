@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Every fixed capacity of the network, stated once. A capacity counts the
-// terminator; a _MAX counts characters. Related sizes are derived from each
-// other, and the relations that code relies on are checked when it builds.
+// Every capacity that bounds what the network's programs hold (names,
+// texts, lines, paths, the words of a launch), stated once. A capacity
+// counts the terminator; a _MAX counts characters. Related sizes are
+// derived from each other, and the relations that code relies on are
+// checked when it builds. Not here: the sizes of the blocks that reads and
+// writes go in, which bound nothing, and limits the system itself sets.
 #ifndef NETLIB_CAPACITIES_H
 #define NETLIB_CAPACITIES_H
 
@@ -41,13 +44,31 @@ enum {
     COMMAND_LINE_HEAD_LENGTH = 7,
     ARGUMENT_TEXT_MAX = LAUNCH_PART_CAPACITY - 1 - COMMAND_LINE_HEAD_LENGTH,
 
+    // The words of one launch's command line, as the POSIX process layer
+    // hands them to the server: each takes at least one character and the
+    // blank after it, so a command line that fits its half of the work
+    // area never has more than half as many words as characters. The
+    // argument vector holds them between "param" and its closing null.
+    LAUNCH_WORDS_MAX = 258,
+    LAUNCH_ARGUMENT_VECTOR_CAPACITY = LAUNCH_WORDS_MAX + 2,
+
     // A reply chain: requests run for one line before the browser stops it.
     CHAIN_BOUND = 1000,
+
+    // A path as the file system takes it (PATH_MAX on Linux): a program's
+    // own path where the browser hands over to its editing twin, and every
+    // path the layout tool composes. The folders the tool is given may be
+    // long, even though the network path itself is held to
+    // NETWORK_PATH_FITTING_MAX, so that every name in it fits.
+    SYSTEM_PATH_CAPACITY = 4096,
+    TOOL_PATH_CAPACITY = SYSTEM_PATH_CAPACITY,
 };
 
 static_assert(NETWORK_PATH_FITTING_MAX == 245, "a network path of 245 characters names every file");
 static_assert(ARGUMENT_TEXT_MAX == 504, "an argument text carries 504 characters");
 static_assert(SHORT_LINE_CAPACITY <= LINE_CAPACITY, "a short line fits a line buffer");
 static_assert(NETWORK_TEXT_MAX < NETWORK_TEXT_CAPACITY, "the network texts fit their buffers");
+static_assert(LAUNCH_PART_CAPACITY / 2 <= LAUNCH_WORDS_MAX, "every word of a launch has its place");
+static_assert(NETWORK_PATH_FITTING_MAX < TOOL_PATH_CAPACITY, "the network path fits the tool's paths");
 
 #endif

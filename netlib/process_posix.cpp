@@ -186,9 +186,9 @@ int markListedFilesCloseOnExec()
 int startProgram(const char* path, char* commandLine, int wait)
 {
     char wordStore[LAUNCH_WORK_AREA];
-    char* argv[260];
+    char* argv[LAUNCH_ARGUMENT_VECTOR_CAPACITY];
     argv[0] = (char*)"param";
-    int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, argv + 1, 258, nullptr);
+    int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, argv + 1, LAUNCH_WORDS_MAX, nullptr);
     if (count < 0)
         return LAUNCH_NOT_STARTED;
     argv[count + 1] = nullptr;

@@ -9,17 +9,13 @@
 
 #include "capacities.h"
 
+// Any path the tool composes holds TOOL_PATH_CAPACITY bytes (capacities.h).
 enum {
-    // Any path the tool composes: the folders it is given may be long,
-    // even though the network path itself is held to
-    // NETWORK_PATH_FITTING_MAX, so that every name in it fits.
-    TOOL_PATH_CAPACITY = 4096,
     // Letters and digits: a key is passed as one word on command lines.
     KEY_LENGTH = 32,
 };
 
 static_assert((int)KEY_LENGTH <= (int)NETWORK_TEXT_MAX, "a fresh key is read back whole");
-static_assert((int)NETWORK_PATH_FITTING_MAX < (int)TOOL_PATH_CAPACITY, "the network path fits the tool's paths");
 
 // Exit statuses of the tool.
 enum { STATUS_DONE = 0, STATUS_FAILED = 1, STATUS_MISUSE = 2 };
