@@ -41,8 +41,6 @@ enum {
 extern int endFlag;
 extern int filterOn;
 extern char filterText[FILTER_TEXT_CAPACITY];
-// The text that /print or /printf showed last, cut to a line.
-extern char printedText[LINE_CAPACITY];
 
 void resetBrowserState();
 void showBanner();

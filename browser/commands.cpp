@@ -34,16 +34,14 @@ void setFilterText(const char* text)
 
 void printWithNewLine(const char* text)
 {
-    textCopy(printedText, sizeof printedText, text);
     outText("\n");
-    outText(printedText);
+    outText(text);
     outText("\n");
 }
 
 void printPlain(const char* text)
 {
-    textCopy(printedText, sizeof printedText, text);
-    outText(printedText);
+    outText(text);
     outText("\n");
 }
 

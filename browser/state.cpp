@@ -7,14 +7,12 @@
 int endFlag;
 int filterOn;
 char filterText[FILTER_TEXT_CAPACITY];
-char printedText[LINE_CAPACITY];
 
 void resetBrowserState()
 {
     endFlag = 0;
     filterOn = thisRelease.filterOnAtStart;
     textCopy(filterText, sizeof filterText, "go");
-    printedText[0] = '\0';
 }
 
 void showBanner()

@@ -32,7 +32,6 @@ void checkState()
     REQUIRE(endFlag == 0 || endFlag == 1);
     REQUIRE(filterOn == 0 || filterOn);
     REQUIRE(strnlen(filterText, sizeof filterText) < sizeof filterText);
-    REQUIRE(strnlen(printedText, sizeof printedText) < sizeof printedText);
     REQUIRE(strnlen(replyText, sizeof replyText) < sizeof replyText);
 }
 
