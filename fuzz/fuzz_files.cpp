@@ -85,11 +85,11 @@ void checkComposedNames(const std::string& path)
     memset(networkPath, 0, sizeof networkPath);
     memcpy(networkPath, kept.data(), kept.size());
     for (const char* name : {"Key.txt", "Return.txt", ""}) {
-        char path[FILE_PATH_CAPACITY];
-        int composed = networkFilePath(name, path, sizeof path);
+        char filePath[FILE_PATH_CAPACITY];
+        int composed = networkFilePath(name, filePath, sizeof filePath);
         bool fits = kept.size() + strlen(name) <= FILE_PATH_CAPACITY - 1;
         REQUIRE(composed == (fits ? 1 : 0));
-        REQUIRE(std::string(path) == (fits ? kept + name : std::string()));
+        REQUIRE(std::string(filePath) == (fits ? kept + name : std::string()));
     }
     if (kept.size() + strlen("Return.txt") > FILE_PATH_CAPACITY - 1) {
         REQUIRE(takeReply() == 0);

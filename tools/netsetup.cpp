@@ -388,19 +388,19 @@ int add(int argc, char** argv)
     }
     if (argc - at != 3)
         return misuse("add needs NETDIR, NAME and PROGRAM");
-    const char* netGiven = argv[at];
+    const char* netAsGiven = argv[at];
     const char* name = argv[at + 1];
     const char* program = argv[at + 2];
 
     char keyFile[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, netGiven, "/Key.txt") || !isRegularFile(keyFile))
-        return fail(netGiven, " is no network (it has no Key.txt); lay one out with 'morvalo-netsetup create'");
+    if (!joinPath(keyFile, netAsGiven, "/Key.txt") || !isRegularFile(keyFile))
+        return fail(netAsGiven, " is no network (it has no Key.txt); lay one out with 'morvalo-netsetup create'");
     int status = checkServerToAdd(name, program);
     if (status != STATUS_DONE)
         return status;
     char net[TOOL_PATH_CAPACITY];
-    if (!fullFolderPath(netGiven, net, sizeof net))
-        return fail("cannot enter ", netGiven);
+    if (!fullFolderPath(netAsGiven, net, sizeof net))
+        return fail("cannot enter ", netAsGiven);
     if (!serverFolderUsable(net, name))
         return fail(net, name, folderRefusal);
     char target[TOOL_PATH_CAPACITY];
