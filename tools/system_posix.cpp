@@ -84,9 +84,9 @@ int enterFolder(int folder, const char* name, FolderName rule, long group, int* 
 {
     // Made for its owner alone until it has its group and its mode, so
     // nobody else can put anything in it meanwhile.
+    // A folder that cannot be made may still be there (a file system that
+    // answers a refusal before it looks): only holding it decides.
     *made = mkdirat(folder, name, 0700) == 0;
-    if (!*made && errno != EEXIST)
-        return NO_FOLDER;
     // A folder just made is entered as itself: a link in its place now
     // was put there by someone else.
     int noLink = rule == OWN_NAME || *made ? O_NOFOLLOW : 0;

@@ -164,9 +164,9 @@ int enterFolder(int folder, const char* name, FolderName rule, long group, int* 
     char path[TOOL_PATH_CAPACITY];
     if (group != NO_GROUP || !joinHeld(path, folder, name))
         return NO_FOLDER;
+    // A folder that cannot be made here (a drive, a share, a folder of
+    // the system's) may still be there: only holding it decides.
     *made = CreateDirectoryA(path, NULL) != 0;
-    if (!*made && GetLastError() != ERROR_ALREADY_EXISTS)
-        return NO_FOLDER;
     return holdPath(path, rule == GIVEN_NAME && !*made);
 }
 
