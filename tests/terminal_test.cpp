@@ -305,8 +305,9 @@ TEST(BrowserAtTerminal, CtrlCThroughTheGatewayWaitsUntilTheServerHasCleanedUp)
     // The server takes a second to clean up, and the prompt comes back only
     // after it has ended.
     ASSERT_TRUE(session.shows("cleaned\n", 5));
-    EXPECT_EQ(session.run.screen.find('>', interrupted), std::string::npos)
-        << "the prompt came back while the server ran: " << session.run.screen.substr(interrupted);
+    std::string whileCleaning = session.run.screen.substr(interrupted, session.run.seen - interrupted);
+    EXPECT_EQ(whileCleaning.find('>'), std::string::npos) << "the prompt came back while the server ran: "
+                                                          << whileCleaning;
     ASSERT_TRUE(session.shows(">"));
     // The reply it left while cleaning up is taken and not run, now or
     // after a later request.
