@@ -72,6 +72,12 @@ int composeFilteredRequest(const char* line, char* name, int nameCapacity, char*
 
 // Interprets one line: a command, or a request followed by its reply chain.
 int interpretLine(char* line);
+// After a server has ended: 1 when an interrupt or quit from the terminal
+// came while it ran, which ends what the line set off, as it ends a
+// shell's command list. When it ended the server, the terminal has shown
+// ^C on the line; the line is ended, so that the prompt starts one of
+// its own. Never at a pipe, where the signals end the browser itself.
+int serverWasInterrupted();
 
 // Entry points.
 int runPromptLoop(int argc, char** argv);

@@ -6,11 +6,14 @@
 // the next server, so nothing needs saving, and a chain cannot grow the
 // stack. It is bounded all the same, since a server that
 // always answers with a further request (or a reply file that cannot be
-// emptied) would otherwise keep it going for ever.
+// emptied) would otherwise keep it going for ever. At a terminal Ctrl-C
+// ends it too: the interrupted server's reply is taken, so that it cannot
+// run later, but it is not run.
 #include "browser.h"
 
 #include "console.h"
 #include "netlib.h"
+#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -68,7 +71,16 @@ int interpretLine(char* line)
         if (outcome != REQUEST_RAN)
             return 0;
         takeReply();
+        if (serverWasInterrupted())
+            return 0;
         cutToLine(replyText);
         line = replyText;
     }
+}
+
+int serverWasInterrupted()
+{
+    if (lastServerInterruption == SERVER_ENDED_BY_INTERRUPT)
+        outText("\n");
+    return lastServerInterruption != SERVER_NOT_INTERRUPTED;
 }

@@ -5,7 +5,9 @@
 // start). At a terminal it hands over at once, before it has printed or
 // read a byte, to its twin that carries the editor: the program of the
 // same name in the editors' folder beside the programs' own, which starts
-// again from the same arguments. Without the twin it reads lines as typed.
+// again from the same arguments. Without the twin it reads lines as typed,
+// and so it does when the twin is this very program (a link to it, as a
+// packager might make), which would otherwise start itself for ever.
 #include "line_editor.h"
 
 #include "arguments.h"
@@ -14,6 +16,7 @@
 #include "stdstreams.h"
 #include "text.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,12 +39,21 @@ int composeTwinPath(char* path, int capacity)
         && textAppend(path, capacity, own + nameStart);
 }
 
+// Whether path names the file this program runs from.
+int isThisProgram(const char* path)
+{
+    struct stat twin;
+    struct stat own;
+    return stat(path, &twin) == 0 && stat("/proc/self/exe", &own) == 0 && twin.st_dev == own.st_dev
+        && twin.st_ino == own.st_ino;
+}
+
 // Kept out of line: its buffers are no part of a start that is not at a
 // terminal.
 __attribute__((noinline)) void handOverToTwin(char** argv)
 {
     char twin[SYSTEM_PATH_CAPACITY];
-    if (!composeTwinPath(twin, sizeof twin))
+    if (!composeTwinPath(twin, sizeof twin) || isThisProgram(twin))
         return;
     outFlush();
     execv(twin, argv);

@@ -17,13 +17,15 @@ void requestServer(const char* line)
     char serverName[SERVER_NAME_CAPACITY];
     char argumentText[LINE_CAPACITY];
     if (filterOn) {
-        if (composeFilteredRequest(line, serverName, sizeof serverName, argumentText,
-                                   sizeof argumentText))
-            startServer(serverName, argumentText);
-        return;
+        if (!composeFilteredRequest(line, serverName, sizeof serverName, argumentText,
+                                    sizeof argumentText))
+            return;
+        startServer(serverName, argumentText);
+    } else {
+        int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
+        startServer(serverName, wordEnd < 0 ? line : line + wordEnd);
     }
-    int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
-    startServer(serverName, wordEnd < 0 ? line : line + wordEnd);
+    serverWasInterrupted(); // no reply to end here, only the line
 }
 
 // Asks for the filter text on a line of its own; 0 when input has ended.

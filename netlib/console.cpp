@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "console.h"
 
+#include "startup.h"
 #include "stdstreams.h"
 #include "text.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace {
 
@@ -173,5 +174,6 @@ int finishProgram()
 {
     outFlush();
     inputRelease();
+    runEndCleanups();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "netlib.h"
 
 #include "console.h"
+#include "startup.h"
 #include "text.h"
 
 namespace {
@@ -41,6 +42,7 @@ int startServer(const char* serverName, const char* argumentText)
     char workArea[LAUNCH_WORK_AREA];
     char* path = workArea;
     char* commandLine = workArea + LAUNCH_PART_CAPACITY;
+    lastServerInterruption = SERVER_NOT_INTERRUPTED;
     if (!isServerName(serverName) || !composeServerPath(path, LAUNCH_PART_CAPACITY, serverName))
         return LAUNCH_NOT_STARTED;
     if (!textCopy(commandLine, LAUNCH_PART_CAPACITY, commandLineHead)

@@ -7,7 +7,7 @@
 #include "process_posix.h"
 #include "startup.h"
 
-#include <cerrno>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -21,6 +21,10 @@ namespace {
 // Set by a child that could not replace itself; the child of vfork
 // shares the parent's memory until it execs or exits.
 volatile int execFailed;
+
+// Set when an interrupt or quit from the terminal has been caught (see
+// catchTerminalSignals); cleared as each launch begins.
+volatile sig_atomic_t terminalSignalCaught;
 
 // The kernel's flag for close_range that marks instead of closing.
 const unsigned closeRangeMarksCloseOnExec = 1U << 2;
@@ -64,7 +68,10 @@ pid_t startChild(const char* path, char* const* argv)
 }
 
 // 1 when the child has ended (its status in *status), 0 when it cannot
-// be waited for.
+// be waited for. A child that has stopped itself would hold an interrupt
+// from the terminal pending for ever, and its client with it: after one,
+// the child is continued, so that it gets the interrupt (a shell without
+// job control has to do the same).
 int waitForChild(pid_t child, int* status)
 {
     for (;;) {
@@ -72,31 +79,47 @@ int waitForChild(pid_t child, int* status)
             return 1;
         if (errno != EINTR)
             return 0;
+        if (terminalSignalCaught)
+            kill(child, SIGCONT);
     }
 }
 
 // Starts the program and waits for it: the network's one way of launching.
-int startAndWait(const char* path, char* const* argv)
+// The status it ended with goes to *status.
+int startAndWait(const char* path, char* const* argv, int* status)
 {
-    int status;
     pid_t child = startChild(path, argv);
     if (child < 0)
         return LAUNCH_NOT_STARTED;
     if (execFailed) {
-        waitForChild(child, &status);
+        waitForChild(child, status);
         return LAUNCH_NOT_STARTED;
     }
-    return waitForChild(child, &status) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
+    return waitForChild(child, status) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
+}
+
+// What the terminal's interrupt or quit did to a server that ended with
+// status (see lastServerInterruption).
+int interruptionOf(int status)
+{
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
+        return SERVER_ENDED_BY_INTERRUPT;
+    return terminalSignalCaught ? SERVER_INTERRUPTED : SERVER_NOT_INTERRUPTED;
 }
 
 // The same, for a client that a person uses at a terminal: an interrupt
-// or quit typed while the server runs stops the server only.
+// or quit typed while the server runs stops the server only, and the
+// client learns that it came.
 int startAndWaitOutlivingSignals(const char* path, char* const* argv)
 {
     struct sigaction previous[TERMINAL_SIGNAL_COUNT];
     catchTerminalSignals(previous);
-    int result = startAndWait(path, argv);
+    terminalSignalCaught = 0;
+    int status = 0;
+    int result = startAndWait(path, argv, &status);
     restoreTerminalSignals(previous);
+    if (result == LAUNCH_DONE)
+        lastServerInterruption = interruptionOf(status);
     return result;
 }
 
@@ -119,10 +142,11 @@ int startDetached(const char* path, char* const* argv)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? LAUNCH_DONE : LAUNCH_NOT_STARTED;
 }
 
-// Does nothing: the signal has done its work by ending a server, or by
+// Only notes the signal: it has done its work by ending a server, or by
 // interrupting a read.
 void outliveSignal(int)
 {
+    terminalSignalCaught = 1;
 }
 
 // The signals from the terminal that stop a server and not its client.
@@ -193,6 +217,7 @@ int startProgram(const char* path, char* commandLine, int wait)
         return LAUNCH_NOT_STARTED;
     argv[count + 1] = nullptr;
 
+    lastServerInterruption = SERVER_NOT_INTERRUPTED;
     markOtherFilesCloseOnExec();
     // A missing server gets no process made for it: it is the common failed
     // launch, and a process start costs more than all the rest of a
@@ -202,5 +227,7 @@ int startProgram(const char* path, char* commandLine, int wait)
         return LAUNCH_NOT_STARTED;
     if (!wait)
         return startDetached(path, argv);
-    return clientOutlivesServerInterrupts ? startAndWaitOutlivingSignals(path, argv) : startAndWait(path, argv);
+    int status;
+    return clientOutlivesServerInterrupts ? startAndWaitOutlivingSignals(path, argv)
+                                          : startAndWait(path, argv, &status);
 }

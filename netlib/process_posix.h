@@ -11,7 +11,7 @@
 int markListedFilesCloseOnExec();
 
 // The terminal's interrupt and quit (SIGINT, SIGQUIT), caught by a
-// handler that does nothing and restarts nothing: a wait or a read they
+// handler that only notes them and restarts nothing: a wait or a read they
 // interrupt ends, the client goes on, and a server started meanwhile gets
 // the default actions back at execve. One inherited as ignored stays
 // ignored. previous, when not null, keeps what was there for restoring.

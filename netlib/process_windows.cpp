@@ -2,10 +2,56 @@
 // The process layer on Windows: the server is created in the client's
 // own console with the client's start-up information, and waited for.
 #include "netlib.h"
+#include "startup.h"
 
 #include <windows.h>
 
+// A console sends Ctrl-C and Ctrl-Break to every program attached to it,
+// the client and the server it waits for alike. The client answers them
+// with a handler of its own, which a server does not inherit (the ignore
+// flag of SetConsoleCtrlHandler(NULL, TRUE) would be inherited, and the
+// server could not be stopped): the server ends by the default action, the
+// client goes on, and learns that an interrupt came. The handler stays for
+// the whole run: one removed when the wait ends could be gone before the
+// console's late call reaches it.
+int clientOutlivesServerInterrupts;
+
 namespace {
+
+// How many interrupts have come; the console calls the handler on a
+// thread of its own.
+volatile LONG interruptsSeen;
+
+BOOL WINAPI keepThroughInterrupt(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    InterlockedIncrement(&interruptsSeen);
+    return TRUE;
+}
+
+// The exit code of a program that the console's Ctrl-C ended.
+const DWORD endedByControlC = 0xC000013AUL;
+
+} // namespace
+
+void keepClientThroughServerInterrupts()
+{
+    if (SetConsoleCtrlHandler(keepThroughInterrupt, TRUE))
+        clientOutlivesServerInterrupts = 1;
+}
+
+namespace {
+
+// What the console's interrupts did to the server that has ended (see
+// lastServerInterruption); seenBefore is the count when it started.
+int interruptionOf(HANDLE server, LONG seenBefore)
+{
+    DWORD code = 0;
+    if (GetExitCodeProcess(server, &code) && code == endedByControlC)
+        return SERVER_ENDED_BY_INTERRUPT;
+    return interruptsSeen != seenBefore ? SERVER_INTERRUPTED : SERVER_NOT_INTERRUPTED;
+}
 
 // Room for an attribute list of one entry (the system asks for far less).
 alignas(8) char attributeStore[256];
@@ -76,6 +122,8 @@ int startProgram(const char* path, char* commandLine, int wait)
         inherit = TRUE;
         flags = EXTENDED_STARTUPINFO_PRESENT;
     }
+    lastServerInterruption = SERVER_NOT_INTERRUPTED;
+    LONG seenBefore = interruptsSeen;
     BOOL created = CreateProcessA(path, commandLine, NULL, NULL, inherit, flags, NULL, NULL,
                                   &startup.StartupInfo, &info);
     if (list != NULL)
@@ -86,6 +134,8 @@ int startProgram(const char* path, char* commandLine, int wait)
     int result = LAUNCH_DONE;
     if (wait && WaitForSingleObject(info.hProcess, INFINITE) != 0)
         result = LAUNCH_WAIT_FAILED;
+    else if (wait && clientOutlivesServerInterrupts)
+        lastServerInterruption = interruptionOf(info.hProcess, seenBefore);
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
     return result;

@@ -5,6 +5,7 @@
 #include "startup.h"
 
 #include "capacities.h"
+#include "console.h"
 #include "text.h"
 
 #include <signal.h>
@@ -30,6 +31,54 @@ int clientOutlivesServerInterrupts;
 void keepClientThroughServerInterrupts()
 {
     clientOutlivesServerInterrupts = 1;
+}
+
+void endAsInterrupted()
+{
+    finishProgram();
+    signal(SIGINT, SIG_DFL);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    raise(SIGINT);
+}
+
+namespace {
+
+// The process that caught the ending signals. The child of vfork runs a
+// handler in the parent's memory until it has replaced itself; there the
+// cleanups are the parent's, not its own, and the signal is left alone.
+pid_t endingSignalsCatcher;
+
+void endBySignal(int caught)
+{
+    if (getpid() != endingSignalsCatcher)
+        return;
+    runEndCleanups();
+    // Blocked until the handler returns; then it ends the program.
+    signal(caught, SIG_DFL);
+    raise(caught);
+}
+
+const int endingSignals[] = {SIGTERM, SIGHUP};
+
+} // namespace
+
+void catchEndingSignals()
+{
+    endingSignalsCatcher = getpid();
+    struct sigaction catcher;
+    catcher.sa_handler = endBySignal;
+    catcher.sa_flags = 0;
+    sigemptyset(&catcher.sa_mask);
+    for (int ending : endingSignals)
+        sigaddset(&catcher.sa_mask, ending);
+    for (int ending : endingSignals) {
+        struct sigaction found;
+        if (sigaction(ending, nullptr, &found) == 0 && found.sa_handler == SIG_DFL)
+            sigaction(ending, &catcher, nullptr);
+    }
 }
 
 namespace {

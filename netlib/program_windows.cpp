@@ -11,28 +11,29 @@
 
 #include <windows.h>
 
-// A console sends Ctrl-C and Ctrl-Break to every program attached to it,
-// the client and the server it waits for alike. The client answers them
-// with a handler of its own, which a server does not inherit (the ignore
-// flag of SetConsoleCtrlHandler(NULL, TRUE) would be inherited, and the
-// server could not be stopped): the server ends by the default action, the
-// client goes on. The handler stays for the whole run: one removed when
-// the wait ends could be gone before the console's late call reaches it.
-int clientOutlivesServerInterrupts;
+// The console told every program attached to it, the client's own client
+// included.
+void endAsInterrupted()
+{
+}
 
 namespace {
 
-BOOL WINAPI keepThroughInterrupt(DWORD event)
+// The console's window closed, the user logged off or the system shuts
+// down: the cleanups run, and the next handler (in the end the system's)
+// ends the program.
+BOOL WINAPI endWithConsole(DWORD event)
 {
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        runEndCleanups();
+    return FALSE;
 }
 
 } // namespace
 
-void keepClientThroughServerInterrupts()
+void catchEndingSignals()
 {
-    if (SetConsoleCtrlHandler(keepThroughInterrupt, TRUE))
-        clientOutlivesServerInterrupts = 1;
+    SetConsoleCtrlHandler(endWithConsole, TRUE);
 }
 
 namespace {

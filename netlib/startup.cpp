@@ -24,3 +24,34 @@ int beginProgram(int& argc, char**& argv, int rules)
         keepClientThroughServerInterrupts();
     return 1;
 }
+
+int lastServerInterruption;
+
+namespace {
+
+void (*endCleanups[END_CLEANUP_MAX])();
+// Read by a signal handler: how many of endCleanups are set.
+volatile int endCleanupCount;
+
+} // namespace
+
+int runAtEnd(void (*cleanup)())
+{
+    int count = endCleanupCount;
+    if (count == END_CLEANUP_MAX)
+        return 0;
+    if (count == 0)
+        catchEndingSignals();
+    endCleanups[count] = cleanup;
+    endCleanupCount = count + 1;
+    return 1;
+}
+
+void runEndCleanups()
+{
+    while (endCleanupCount > 0) {
+        int last = endCleanupCount - 1;
+        endCleanupCount = last;
+        endCleanups[last]();
+    }
+}

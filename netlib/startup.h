@@ -39,4 +39,33 @@ void keepClientThroughServerInterrupts();
 // the keeping around each wait.
 extern int clientOutlivesServerInterrupts;
 
+// What an interrupt or quit from the terminal did to the server that the
+// last launch waited for, as a client kept through them sees it (any
+// other client always sees SERVER_NOT_INTERRUPTED): none came while it
+// ran; one came and the server ended on its own (it caught it, say to
+// clean up); or the server was ended by one. Set by the process layer.
+enum { SERVER_NOT_INTERRUPTED, SERVER_INTERRUPTED, SERVER_ENDED_BY_INTERRUPT };
+extern int lastServerInterruption;
+
+// Ends a client whose server was ended by an interrupt from the terminal
+// as that server ended, so that its own client sees an interrupted server
+// in turn, as a shell passes an interrupt on (POSIX: by SIGINT with its
+// default action, after finishProgram). Returns where the platform needs
+// no such end: a Windows console tells every program attached to it.
+void endAsInterrupted();
+
+// Work that must be done however the program ends, such as giving the
+// terminal its mode back: finishProgram runs it, and so does a signal that
+// ends programs (POSIX: SIGTERM and SIGHUP, unless inherited as ignored),
+// which then ends the program by its default action. Each is run once,
+// the last added first, and must be safe in a signal handler. 0 when
+// there is no room for another.
+enum { END_CLEANUP_MAX = 4 };
+int runAtEnd(void (*cleanup)());
+// Runs (and forgets) what runAtEnd was given.
+void runEndCleanups();
+// Lets the ending signals run the cleanups (the platform's part of
+// runAtEnd; called once).
+void catchEndingSignals();
+
 #endif

@@ -11,6 +11,11 @@ void writeStandardOutput(const char* bytes, int count);
 // Reads at most count bytes of standard input; 0 at its end (or when it
 // cannot be read).
 int readStandardInput(char* target, int count);
+// Puts standard input back in blocking mode, where a server left it
+// non-blocking: the mode belongs to the open terminal or pipe, which the
+// client, its later servers and the shell after it share. 1 when it was
+// non-blocking and is blocking now.
+int restoreBlockingInput();
 // Whether standard input is a regular file whose position can be moved
 // back, so that it may be read in blocks. Called once, before the first
 // read.

@@ -2,7 +2,8 @@
 // The standard streams on POSIX.
 #include "stdstreams.h"
 
-#include <cerrno>
+#include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -82,12 +83,19 @@ int readStandardInput(char* target, int count)
             return (int)got;
         if (errno == EINTR)
             continue;
-        // Input that a server left non-blocking has not ended: wait for
-        // the next line as a blocking read would.
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(0, POLLIN))
+        // Input that a server left non-blocking has not ended: it blocks
+        // again, or the read waits for the next line as a blocking one
+        // would.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && (restoreBlockingInput() || waitUntilReady(0, POLLIN)))
             continue;
         return 0;
     }
+}
+
+int restoreBlockingInput()
+{
+    int flags = fcntl(0, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) && fcntl(0, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 int standardInputIsSeekable()

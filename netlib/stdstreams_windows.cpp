@@ -40,6 +40,13 @@ int readStandardInput(char* target, int count)
     }
 }
 
+// Windows has no non-blocking mode that a server could leave behind on a
+// console or a pipe it inherits.
+int restoreBlockingInput()
+{
+    return 0;
+}
+
 int standardInputIsSeekable()
 {
     _setmode(0, _O_BINARY);

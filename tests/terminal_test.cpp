@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The browser and the test client at a real terminal: line editing and the
-// session's history, completion, Ctrl-C and Ctrl-\ as at a shell, Ctrl-D,
-// input typed ahead, and a terminal that a server leaves in another mode.
-// Through a pipe the signals keep their default actions.
+// session's history, completion, Ctrl-C and Ctrl-\ as at a shell (through
+// the gateway and along a reply chain too), Ctrl-D, Ctrl-Z and the shell's
+// fg, a resized window, the line's capacity, input typed ahead, a terminal
+// or input mode that a server leaves changed, and the signals that end the
+// browser. Through a pipe the signals keep their default actions.
 #include "network.h"
 #include "terminal.h"
 #include "transcripts.h"
@@ -37,14 +39,30 @@ const std::string ctrlC = "\x03";
 const std::string ctrlD = "\x04";
 const std::string ctrlR = "\x12";
 const std::string backspace = "\x7f";
+const std::string ctrlZ = "\x1a";
+
+// The filter as ./start sets it: every request through the gateway, which
+// holds the key.
+const std::string keyedGateway = "/setf go --key KEY\r";
+
+// How often text occurs in screen.
+int occurrences(const std::string& screen, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1))
+        count++;
+    return count;
+}
 
 // A network with the servers the cases need, a home folder that must stay
 // empty (the history is never written to disk), and the browser started
 // at a terminal of its own with the access key.
+// A program given by its full path is started as it is (a shell, or a
+// browser laid out elsewhere).
 struct Session {
     explicit Session(const std::string& program = "morvalo",
                      const std::vector<std::string>& args = {"KEY"},
-                     const std::vector<std::string>& environment = {})
+                     const std::vector<std::string>& environment = {}, int columns = 200)
     {
         net.installServer("argecho", "argecho");
         net.installServer("go", "morvalo-go");
@@ -55,9 +73,19 @@ struct Session {
                                           " -e -echo | tr '\\n' ' '\necho\n");
         net.writeScriptServer("rawer", "stty raw -echo\n");
         net.writeScriptServer("silencer", "stty -echo\n");
+        std::string reply = net.netDir() + "Return.txt";
+        // Replies with a request for itself, for ever.
+        net.writeScriptServer("chainer", "echo step\nprintf 'chainer KEY' > '" + reply + "'\nexec sleep 30\n");
+        // Takes a second to clean up after an interrupt, and leaves a reply.
+        net.writeScriptServer("cleaner", "trap 'sleep 1; echo cleaned; printf \"/print late\" > \"" + reply
+                                             + "\"; exit 0' INT\necho waiting\nwhile :; do sleep 1; done\n");
+        net.writeScriptServer("stopper", "echo stopping\nkill -STOP $$\necho resumed\n");
+        net.writeScriptServer("nonblocker", "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | "
+                                            "O_NONBLOCK) or exit 1'\n");
         home = net.root() + "/home";
         mkdir(home.c_str(), 0700);
-        run = startAtTerminal(net, programPath(program), args, home, environment);
+        std::string path = program[0] == '/' ? program : programPath(program);
+        run = startAtTerminal(net, path, args, home, environment, columns);
     }
     ~Session()
     {
@@ -149,6 +177,9 @@ TEST(BrowserAtTerminal, KeepsEveryByteTypedWhateverTheLocale)
         {"C", "a\xe2" "b\xff" "c\xc3\xa9", 1},
         // UTF-8 text as UTF-8: one character per letter, also to erase.
         {"C.UTF-8", "caf\xc3\xa9 \xc3\xa2", 2},
+        // Bytes that are no UTF-8, alone, cut short or among the letters:
+        // each is kept as typed, and erased as one.
+        {"C.UTF-8", "\xff\xfe" "a\xc3" "b\xe2\x82" "c\xc3\xa9\x80", 1},
     };
     for (const Case& c : cases) {
         Session session("morvalo", {"KEY"}, {std::string("LC_ALL=") + c.locale});
@@ -174,10 +205,16 @@ TEST(BrowserAtTerminal, TabCompletesCommandsAndTheNetworksServerNames)
     ASSERT_TRUE(session.shows("\nFilter: go\nStatus: 1\n>"));
     session.edit("/fo\t");
     ASSERT_TRUE(session.shows("/f"));
-    // /fon and /foff agree no further: a second Tab lists them.
+    // /fon and /foff agree no further: a second Tab lists them, sorted.
     session.type("\t");
-    ASSERT_TRUE(session.shows("/fon  /foff  \n"));
+    ASSERT_TRUE(session.shows("/foff  /fon  \n"));
     session.type("f\r");
+    // On an empty line, every command and every server.
+    session.edit("\t");
+    ASSERT_TRUE(session.shows("/?  /end  /foff  /fon  /getf  /print  /printf  /setf  /ver  argecho  chainer  "
+                              "cleaner  go  modeshow  nonblocker  rawer  reader  silencer  sleeper  stopper  \n"));
+    session.edit("/ve\t\r");
+    ASSERT_TRUE(session.shows(version326 + ">"));
     session.edit("arg\tKEY x\r");
     ASSERT_TRUE(session.shows("argecho KEY x\n"));
     ASSERT_TRUE(session.shows("/argecho/argecho.exe\nx\n"));
@@ -255,6 +292,223 @@ TEST(BrowserAtTerminal, EachServerFindsLineModeAndARawTerminalBreaksNothing)
     EXPECT_EQ(waitForEnd(session.run), 0);
     struct termios after = terminalMode(session.run);
     EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO)) << "left in the browser's own mode";
+}
+
+TEST(BrowserAtTerminal, CtrlCThroughTheGatewayWaitsUntilTheServerHasCleanedUp)
+{
+    Session session;
+    session.type(keyedGateway);
+    session.type("cleaner\r");
+    ASSERT_TRUE(session.shows("waiting\n"));
+    size_t interrupted = session.run.seen;
+    session.type(ctrlC);
+    // The server takes a second to clean up, and the prompt comes back only
+    // after it has ended.
+    ASSERT_TRUE(session.shows("cleaned\n", 5));
+    std::string whileCleaning = session.run.screen.substr(interrupted, session.run.seen - interrupted);
+    EXPECT_EQ(whileCleaning.find('>'), std::string::npos) << "the prompt came back while the server ran: "
+                                                          << whileCleaning;
+    ASSERT_TRUE(session.shows(">"));
+    // The reply it left while cleaning up is taken and not run, now or
+    // after a later request.
+    EXPECT_EQ(readFile(session.net.netDir() + "Return.txt"), "");
+    session.type("modeshow\r");
+    ASSERT_TRUE(session.shows("icanon echo \n>"));
+    session.type("/end\r");
+    EXPECT_TRUE(session.shows(closing326));
+    EXPECT_EQ(waitForEnd(session.run), 0);
+    EXPECT_EQ(session.run.screen.find("late"), std::string::npos) << session.run.screen;
+}
+
+TEST(BrowserAtTerminal, CtrlCEndsAReplyChainAndThePromptStartsOnALineOfItsOwn)
+{
+    for (bool throughGateway : {false, true}) {
+        Session session;
+        session.type(throughGateway ? keyedGateway : "/foff\r");
+        session.type(throughGateway ? "chainer\r" : "chainer KEY\r");
+        ASSERT_TRUE(session.shows("step")) << throughGateway;
+        session.type(ctrlC);
+        // The terminal shows ^C; the prompt follows on the next line.
+        ASSERT_TRUE(session.shows("\n^C\n>", 5)) << throughGateway;
+        collectFor(session.run, 500);
+        EXPECT_EQ(occurrences(session.run.screen, "step"), 1) << "the chain went on: " << session.run.screen;
+        // Its reply is taken, not run.
+        EXPECT_EQ(readFile(session.net.netDir() + "Return.txt"), "") << throughGateway;
+        session.type("/end\r");
+        EXPECT_TRUE(session.shows(closing326)) << throughGateway;
+        EXPECT_EQ(waitForEnd(session.run), 0) << throughGateway;
+    }
+}
+
+TEST(BrowserAtTerminal, CtrlCReachesAServerThatStoppedItself)
+{
+    for (bool throughGateway : {false, true}) {
+        Session session;
+        session.type(throughGateway ? keyedGateway : "/foff\r");
+        session.type(throughGateway ? "stopper\r" : "stopper KEY\r");
+        ASSERT_TRUE(session.shows("stopping\n")) << throughGateway;
+        collectFor(session.run, 300); // it has stopped by now
+        session.type(ctrlC);
+        ASSERT_TRUE(session.shows(">", 5)) << throughGateway;
+        session.type("/print alive\r");
+        ASSERT_TRUE(session.shows("\nalive\n>")) << throughGateway;
+        session.type("/end\r");
+        EXPECT_EQ(waitForEnd(session.run), 0) << throughGateway;
+        EXPECT_EQ(session.run.screen.find("resumed"), std::string::npos) << session.run.screen;
+    }
+}
+
+TEST(BrowsersAtTerminal, AServerThatLeavesInputNonBlockingDisturbsNone)
+{
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string version;
+    } cases[] = {
+        {"morvalo", {"KEY"}, version326},
+        {"morvalo-3.25E", {}, version325},
+        {"morvalo-2.00E", {}, version200},
+    };
+    for (const Case& c : cases) {
+        Session session(c.program, c.args);
+        session.type("/foff\r");
+        session.type("nonblocker KEY\r");
+        ASSERT_TRUE(session.shows("nonblocker KEY\n")) << c.program;
+        session.edit("/ver\r");
+        ASSERT_TRUE(session.shows(c.version + ">")) << c.program;
+        // The terminal is handed back blocking, to the shell too.
+        EXPECT_EQ(fcntl(session.run.device, F_GETFL) & O_NONBLOCK, 0) << c.program;
+        session.edit(ctrlD);
+        EXPECT_EQ(waitForEnd(session.run), 0) << c.program;
+    }
+}
+
+TEST(BrowserAtTerminal, CtrlZAndFgFromTheShellShowTheLineAgainAndEchoOnce)
+{
+    Session shell("/bin/bash", {"--norc", "--noprofile", "-i"}, {"PS1=$ ", "HISTFILE=/dev/null"});
+    ASSERT_TRUE(shell.shows("$ "));
+    shell.type(programPath("morvalo") + " KEY\r");
+    ASSERT_TRUE(shell.shows(banner326 + ">"));
+    shell.edit("/print ab");
+    ASSERT_TRUE(shell.shows("/print ab"));
+    shell.type(ctrlZ);
+    ASSERT_TRUE(shell.shows("Stopped"));
+    ASSERT_TRUE(shell.shows("$ "));
+    // The shell has its own mode back (echo and line mode, as bash keeps
+    // it while a job runs); fg continues the browser in it.
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.shows("morvalo KEY\n"));
+    shell.edit("c");
+    collectFor(shell.run, 300);
+    Screen screen(200);
+    feedScreen(screen, shell.run.screen);
+    EXPECT_EQ(screenRow(screen, screen.row), ">/print abc") << testing::PrintToString(shell.run.screen);
+    shell.type("\r");
+    ASSERT_TRUE(shell.shows("\nabc\n>"));
+    shell.type("/end\r");
+    ASSERT_TRUE(shell.shows(closing326));
+    shell.type("exit\r");
+    EXPECT_EQ(waitForEnd(shell.run), 0);
+}
+
+TEST(BrowserAtTerminal, AResizedWindowShowsAWrappedLineFromItsStart)
+{
+    Session session("morvalo", {"KEY"}, {}, 40);
+    ASSERT_TRUE(session.shows(">"));
+    // 51 characters with the prompt: two rows of 40 columns.
+    std::string text = "/print " + std::string("0123456789abcdefghijklmnopqrstuvwxyzABCDEFG");
+    session.edit(text);
+    collectFor(session.run, 300);
+    size_t beforeResize = session.run.screen.size();
+    resizeTerminal(session.run, 24, 30);
+    collectFor(session.run, 300);
+    session.type("X");
+    collectFor(session.run, 300);
+
+    Screen screen(40);
+    feedScreen(screen, session.run.screen.substr(0, beforeResize));
+    resizeScreen(screen, 30);
+    feedScreen(screen, session.run.screen.substr(beforeResize));
+    // The line, drawn again from its start: 30 columns a row, the cursor
+    // after the X, and nothing of the old drawing left around it.
+    std::string line = ">" + text + "X";
+    int first = screen.row - (int)(line.size() / 30);
+    for (int row = first; row <= screen.row; row++)
+        EXPECT_EQ(screenRow(screen, row), line.substr((size_t)(row - first) * 30, 30))
+            << "row " << row << " of " << testing::PrintToString(session.run.screen);
+    EXPECT_EQ(screen.column, (int)(line.size() % 30));
+    EXPECT_EQ(screenRow(screen, first - 1), "--------");
+    session.type("\r");
+    ASSERT_TRUE(session.shows("\n" + text.substr(7) + "X\n>"));
+    session.type("/end\r");
+    EXPECT_EQ(waitForEnd(session.run), 0);
+}
+
+TEST(BrowserAtTerminal, SIGTERMOrSIGHUPAtThePromptGivesTheTerminalBack)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        Session session;
+        ASSERT_TRUE(session.shows(">"));
+        session.edit("/print half");
+        ASSERT_TRUE(session.shows("/print half"));
+        ASSERT_FALSE(terminalMode(session.run).c_lflag & ICANON) << "not editing";
+        kill(session.run.pid, signal);
+        EXPECT_EQ(waitForEnd(session.run), -1) << "it ends by the signal " << signal;
+        struct termios after = terminalMode(session.run);
+        EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO)) << "left in the editor's mode by " << signal;
+    }
+}
+
+TEST(BrowserAtTerminal, ATwinThatIsTheBrowserItselfIsNotStartedAgain)
+{
+    // Laid out as installed, the twin a link to the browser.
+    for (bool symbolic : {true, false}) {
+        std::string tree = makeTemporaryFolder("tree");
+        for (const char* folder : {"/bin", "/libexec", "/libexec/morvalo"})
+            ASSERT_EQ(mkdir((tree + folder).c_str(), 0755), 0);
+        std::string browser = tree + "/bin/morvalo";
+        std::string twin = tree + "/libexec/morvalo/morvalo";
+        writeExecutable(browser, readFile(programPath("morvalo")));
+        ASSERT_EQ(symbolic ? symlink("../../bin/morvalo", twin.c_str()) : link(browser.c_str(), twin.c_str()), 0);
+        {
+            Session session(browser);
+            ASSERT_TRUE(session.shows(banner326 + ">", 5)) << symbolic;
+            session.type("/print plain\r");
+            ASSERT_TRUE(session.shows("\nplain\n>")) << symbolic;
+            session.type("/end\r");
+            EXPECT_EQ(waitForEnd(session.run), 0) << symbolic;
+        }
+        removeTree(tree);
+    }
+}
+
+TEST(BrowsersAtTerminal, RefuseCharactersPastTheLinesCapacityWithABell)
+{
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        int lineMax;
+    } cases[] = {
+        {"morvalo", {"KEY"}, 1023},
+        {"morvalo-3.25E", {}, 511},
+    };
+    for (const Case& c : cases) {
+        Session session(c.program, c.args);
+        std::string text(c.lineMax - 7, 'a');
+        session.edit("/print " + text + "XYZ");
+        collectFor(session.run, 500);
+        Screen screen(200);
+        feedScreen(screen, session.run.screen);
+        EXPECT_EQ(screen.bells, 3) << c.program;
+        for (int row = 0; row <= screen.row; row++)
+            EXPECT_EQ(screenRow(screen, row).find_first_of("XYZ"), std::string::npos)
+                << c.program << " shows " << screenRow(screen, row);
+        // What runs is what was shown.
+        session.type("\r");
+        ASSERT_TRUE(session.shows("\n" + text + "\n>")) << c.program;
+        session.edit(ctrlD);
+        EXPECT_EQ(waitForEnd(session.run), 0) << c.program;
+    }
 }
 
 TEST(OlderBrowsersAtTerminal, EditLinesAndAskForTheFilterTextOnALineOfItsOwn)

@@ -15,6 +15,11 @@
 // not carry the key. A line that carries it anyway, as its first word
 // after the server name, gets it once. go never inserts a key it was not
 // given.
+//
+// At a terminal go waits for its server as the browser does: an interrupt
+// or quit typed meanwhile stops the server, not go, so the browser's
+// prompt comes back only when the server has ended. A server ended by one
+// ends go by an interrupt in turn, so the browser knows it was interrupted.
 #include "arguments.h"
 #include "console.h"
 #include "netlib.h"
@@ -84,7 +89,7 @@ int startNamedServer(const char* key, char* const* words, int count)
 
 int main(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_STARTS_SERVERS))
+    if (!beginProgram(argc, argv, START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     const char* key = nullptr;
     char* const* words = argv + 1;
@@ -105,5 +110,7 @@ int main(int argc, char** argv)
         outShownName(words[0]);
         outText("\n");
     }
+    if (lastServerInterruption == SERVER_ENDED_BY_INTERRUPT)
+        endAsInterrupted();
     return finishProgram();
 }

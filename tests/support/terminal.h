@@ -22,11 +22,11 @@ struct TerminalRun {
 };
 
 // Starts program (full path) with args in the network's working folder, on
-// a fresh pseudo-terminal of its own, with TERM=xterm, HOME=home and the
-// settings NAME=value of environment besides.
+// a fresh pseudo-terminal of its own (24 rows of columns characters), with
+// TERM=xterm, HOME=home and the settings NAME=value of environment besides.
 TerminalRun startAtTerminal(const TestNetwork& net, const std::string& program,
                             const std::vector<std::string>& args, const std::string& home,
-                            const std::vector<std::string>& environment = {});
+                            const std::vector<std::string>& environment = {}, int columns = 200);
 // Types keys (bytes as a keyboard sends them: Enter is "\r").
 void typeKeys(TerminalRun& run, const std::string& keys);
 // Waits (at most seconds) until text shows after what earlier expectations
@@ -41,5 +41,29 @@ struct termios terminalMode(const TerminalRun& run);
 // The terminal stays open until closeTerminal.
 int waitForEnd(TerminalRun& run, int seconds = 10);
 void closeTerminal(TerminalRun& run);
+// Gives the terminal a new size, as a person resizing the window does: the
+// program in its foreground is told by SIGWINCH.
+void resizeTerminal(TerminalRun& run, int rows, int columns);
+
+// What a terminal of that many columns shows for the bytes written to it:
+// enough of an xterm to read what a line editor draws (printing with
+// wrapping at the right margin, carriage return, line feed, backspace,
+// cursor movement, erasing, inserting and deleting characters). Colours
+// and modes are passed over; rows below the first are never scrolled away.
+struct Screen {
+    explicit Screen(int width) : columns(width) {}
+    int columns;
+    std::vector<std::vector<std::string>> cells; // a cell holds one character's bytes
+    int row = 0;
+    int column = 0;
+    bool wrapPending = false; // a character printed in the last column
+    int bells = 0;
+    std::string escape;       // an escape sequence not finished yet
+};
+void feedScreen(Screen& screen, const std::string& bytes);
+// The window made narrower or wider: rows keep what fits, as xterm does.
+void resizeScreen(Screen& screen, int columns);
+// The row's text without the blanks at its end.
+std::string screenRow(const Screen& screen, int row);
 
 #endif
