@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "netlib.h"
+#include "private_reply.h"
 #include "text.h"
 
 namespace {
@@ -67,7 +68,7 @@ int interpretLine(char* line)
             outText("ERROR\n");
         if (outcome != REQUEST_RAN)
             return 0;
-        takeReply();
+        takeOwnReply();
         cutToLine(replyText);
         line = replyText;
     }

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "line_editor.h"
 #include "netlib.h"
+#include "private_reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -31,7 +32,10 @@ int runPromptLoop(int argc, char** argv)
     if (!beginProgram(argc, argv, startRules))
         return finishProgram();
     resetBrowserState();
+    // At a terminal the browser has handed over to its editing twin by
+    // now, so the twin makes the one private file and removes it.
     startLineEditor(argv);
+    openPrivateReply();
     showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];
@@ -46,5 +50,6 @@ int runPromptLoop(int argc, char** argv)
             break; // input has ended
         interpretLine(inputLine);
     }
+    removePrivateReply();
     return finishProgram();
 }

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "line_editor.h"
 #include "netlib.h"
+#include "private_reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -43,7 +44,13 @@ int runPromptLoop200(int argc, char** argv)
     if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     resetBrowserState();
+    // At a terminal the browser has handed over to its editing twin by
+    // now, so the twin makes the one private file and removes it. This
+    // release never takes a reply, but its servers' replies still go to
+    // its own file: in the shared Return.txt another person's browser
+    // would take and run them.
     startLineEditor(argv);
+    openPrivateReply();
     showBanner();
 
     char line[INPUT_LINE_CAPACITY];
@@ -69,5 +76,6 @@ int runPromptLoop200(int argc, char** argv)
         else
             requestServer(line);
     }
+    removePrivateReply();
     return finishProgram();
 }

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+// The private reply file on POSIX. The folder is the user's own, mode
+// 0700, and is opened once and then used through its descriptor, so
+// nothing another user does to the names around it can redirect the
+// file; one of that name that is anything else (another user's, open to
+// others, a link) is not used. Start-up costs an open of the folder (a
+// mkdir the first time), one read of its names, the file's creation and
+// the signal settings; each reply one more open, read and close.
+#include "private_reply.h"
+
+#include "capacities.h"
+#include "folder_posix.h"
+#include "startup.h"
+#include "text.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char fileHead[] = "reply-";
+const char runtimeFolderName[] = "/morvalo";
+const char temporaryFolderHead[] = "/morvalo-";
+
+// The environment's entry "MORVALO_REPLY_FILE=PATH": putenv puts this very
+// text into the environment, so it stays here for the whole run.
+const int pathOffset = sizeof PRIVATE_REPLY_VARIABLE;
+char variableEntry[pathOffset + FILE_PATH_CAPACITY] = PRIVATE_REPLY_VARIABLE "=";
+char* const ownPath = variableEntry + pathOffset;
+
+// Set once the file exists, cleared when it is removed; a signal handler
+// reads it. The owner is this process: a child that has not yet replaced
+// itself (vfork) runs the same handler and must leave the file alone.
+volatile sig_atomic_t fileMade;
+pid_t owner;
+
+int openFolder(const char* folder)
+{
+    return open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The private folder, made when missing: its descriptor, or -1 when the
+// name is taken by anything but a folder of this user's with mode 0700.
+int openOwnFolder(const char* folder)
+{
+    int made = 0;
+    int fd = openFolder(folder);
+    if (fd < 0 && errno == ENOENT) {
+        made = mkdir(folder, 0700) == 0;
+        if (!made && errno != EEXIST)
+            return -1;
+        fd = openFolder(folder);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) {
+        // A folder just made may have lost bits to the file-creation mask;
+        // one that was there before is taken only as it should be.
+        if (made && (info.st_mode & 07777) != 0700 && fchmod(fd, 0700) == 0)
+            return fd;
+        if ((info.st_mode & 07777) == 0700)
+            return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+// The files of browsers that are gone: each "reply-PID" whose process no
+// longer exists (a browser killed outright could not remove its own).
+struct Sweep {
+    int folder;
+    long ownNumber;
+};
+
+void removeIfGone(const char* name, void* context)
+{
+    const Sweep* sweep = (const Sweep*)context;
+    long number = textNumberAfter(name, fileHead);
+    if (number <= 0 || number == sweep->ownNumber)
+        return;
+    if (kill((pid_t)number, 0) != 0 && errno == ESRCH)
+        unlinkat(sweep->folder, name, 0);
+}
+
+// Makes the file afresh, readable and writable by its user alone. One of
+// the same name is what a gone process of the same number left.
+int makeOwnFile(int folder, const char* name)
+{
+    for (int attempt = 0; attempt < 2; attempt++) {
+        int fd = openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return 1;
+        }
+        if (errno != EEXIST || unlinkat(folder, name, 0) != 0)
+            return 0;
+    }
+    return 0;
+}
+
+// The file in the folder at folderPath: 1 when made, ownPath then holds
+// its whole path.
+int makeFileIn(const char* folderPath, long processNumber)
+{
+    char name[sizeof fileHead + 24];
+    char digits[24];
+    textFromNumber(digits, sizeof digits, processNumber);
+    if (!textCopy(name, sizeof name, fileHead) || !textAppend(name, sizeof name, digits))
+        return 0;
+    if (!textCopy(ownPath, FILE_PATH_CAPACITY, folderPath) || !textAppend(ownPath, FILE_PATH_CAPACITY, "/")
+        || !textAppend(ownPath, FILE_PATH_CAPACITY, name))
+        return 0;
+    int folder = openOwnFolder(folderPath);
+    if (folder < 0)
+        return 0;
+    Sweep sweep = {folder, processNumber};
+    visitFolderNames(folder, removeIfGone, &sweep);
+    int made = makeOwnFile(folder, name);
+    close(folder);
+    return made;
+}
+
+// The user's runtime folder's "morvalo" (per user, per machine, emptied
+// at log-out), when the system names one.
+int composeRuntimeFolder(char* folder, int capacity)
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    return runtime && runtime[0] == '/' && textCopy(folder, capacity, runtime)
+        && textAppend(folder, capacity, runtimeFolderName);
+}
+
+// "morvalo-UID" in the temporary folder: many users share it.
+int composeTemporaryFolder(char* folder, int capacity)
+{
+    const char* temporary = getenv("TMPDIR");
+    if (!temporary || temporary[0] != '/')
+        temporary = "/tmp";
+    char digits[24];
+    textFromNumber(digits, sizeof digits, (long)geteuid());
+    return textCopy(folder, capacity, temporary) && textAppend(folder, capacity, temporaryFolderHead)
+        && textAppend(folder, capacity, digits);
+}
+
+void leaveOnSignal(int signalNumber)
+{
+    removePrivateReply();
+    // The handler was reset to the default on entry: the signal then has
+    // the effect it would have had without the file.
+    raise(signalNumber);
+}
+
+// The signals that end a browser: a hang-up and a termination always; an
+// interrupt and a quit only where they end it, which at a terminal they
+// do not (there they stop a server, or drop the typed line). A signal
+// that is ignored or caught already is left as it is.
+void removeFileOnEndingSignals()
+{
+    const int ending[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+    int count = clientOutlivesServerInterrupts ? 2 : 4;
+    struct sigaction leave;
+    leave.sa_handler = leaveOnSignal;
+    leave.sa_flags = SA_RESETHAND;
+    sigemptyset(&leave.sa_mask);
+    for (int i = 0; i < count; i++) {
+        struct sigaction found;
+        if (sigaction(ending[i], nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO)
+            && found.sa_handler == SIG_DFL)
+            sigaction(ending[i], &leave, nullptr);
+    }
+}
+
+} // namespace
+
+int openPrivateReply()
+{
+    if (fileMade)
+        return 1;
+    owner = getpid();
+    char folder[FILE_PATH_CAPACITY];
+    int made = (composeRuntimeFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner))
+        || (composeTemporaryFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner));
+    if (made && putenv(variableEntry) != 0) {
+        unlink(ownPath);
+        made = 0;
+    }
+    if (!made) {
+        unsetenv(PRIVATE_REPLY_VARIABLE);
+        return 0;
+    }
+    fileMade = 1;
+    removeFileOnEndingSignals();
+    return 1;
+}
+
+const char* privateReplyPath()
+{
+    return fileMade ? ownPath : nullptr;
+}
+
+void removePrivateReply()
+{
+    if (fileMade && getpid() == owner) {
+        fileMade = 0;
+        unlink(ownPath);
+    }
+}
