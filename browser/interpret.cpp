@@ -26,7 +26,7 @@ int runRequest(char* line)
         char filteredArguments[LINE_CAPACITY];
         if (composeFilteredRequest(line, serverName, sizeof serverName, filteredArguments,
                                    sizeof filteredArguments))
-            launch = startServer(serverName, filteredArguments);
+            launch = startRequestedServer(serverName, filteredArguments);
         if (launch != LAUNCH_DONE && thisRelease.lineRules->reportsFailedFilter)
             return REQUEST_FAILED_FILTER;
         return REQUEST_RAN;
@@ -34,7 +34,7 @@ int runRequest(char* line)
     int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
     if (wordEnd < 0)
         return REQUEST_NONE; // white space only: nothing to request
-    startServer(serverName, line + wordEnd);
+    startRequestedServer(serverName, line + wordEnd);
     return REQUEST_RAN;
 }
 

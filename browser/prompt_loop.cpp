@@ -32,10 +32,7 @@ int runPromptLoop(int argc, char** argv)
     if (!beginProgram(argc, argv, startRules))
         return finishProgram();
     resetBrowserState();
-    // At a terminal the browser has handed over to its editing twin by
-    // now, so the twin makes the one private file and removes it.
     startLineEditor(argv);
-    openPrivateReply();
     showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];
@@ -50,6 +47,8 @@ int runPromptLoop(int argc, char** argv)
             break; // input has ended
         interpretLine(inputLine);
     }
+    // The reply file of its own, if a request made one (at a terminal in
+    // the editing twin, which the browser has become by now).
     removePrivateReply();
     return finishProgram();
 }

@@ -20,11 +20,11 @@ void requestServer(const char* line)
     if (filterOn) {
         if (composeFilteredRequest(line, serverName, sizeof serverName, argumentText,
                                    sizeof argumentText))
-            startServer(serverName, argumentText);
+            startRequestedServer(serverName, argumentText);
         return;
     }
     int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
-    startServer(serverName, wordEnd < 0 ? line : line + wordEnd);
+    startRequestedServer(serverName, wordEnd < 0 ? line : line + wordEnd);
 }
 
 // Asks for the filter text on a line of its own; 0 when input has ended.
@@ -44,13 +44,7 @@ int runPromptLoop200(int argc, char** argv)
     if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
         return finishProgram();
     resetBrowserState();
-    // At a terminal the browser has handed over to its editing twin by
-    // now, so the twin makes the one private file and removes it. This
-    // release never takes a reply, but its servers' replies still go to
-    // its own file: in the shared Return.txt another person's browser
-    // would take and run them.
     startLineEditor(argv);
-    openPrivateReply();
     showBanner();
 
     char line[INPUT_LINE_CAPACITY];
@@ -76,6 +70,9 @@ int runPromptLoop200(int argc, char** argv)
         else
             requestServer(line);
     }
+    // This release never takes a reply, but its servers' replies still go
+    // to its own file (made at its first request): in the shared
+    // Return.txt another person's browser would take and run them.
     removePrivateReply();
     return finishProgram();
 }

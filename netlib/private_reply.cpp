@@ -9,11 +9,9 @@
 int takeOwnReply()
 {
     const char* ownFile = privateReplyPath();
-    if (ownFile) {
-        // A file of the user's own folder: still never read or emptied
-        // through a link.
-        if (readFirstLine(ownFile, replyText, LINE_MAX_CHARS, LINKS_REFUSED) > 0)
-            return emptyTextFile(ownFile);
-    }
+    // A file of the user's own folder: still never read or emptied through
+    // a link.
+    if (ownFile && privateReplyWaiting() && readFirstLine(ownFile, replyText, LINE_MAX_CHARS, LINKS_REFUSED) > 0)
+        return emptyTextFile(ownFile);
     return takeReply();
 }

@@ -4,8 +4,9 @@
 // Several people may use one network folder at once, from several
 // machines, and the folder's one reply file would then carry a reply of
 // one person's server to another person's browser. So each browser makes
-// a reply file of its own at start, on its own machine, that only its
-// user can read or write: "reply-PID" in a private folder, the user's
+// a reply file of its own, on its own machine, that only its user can
+// read or write (when it is about to start its first server: a browser
+// that starts none makes none, and its start costs no more than before): "reply-PID" in a private folder, the user's
 // runtime folder's "morvalo" ($XDG_RUNTIME_DIR) or else "morvalo-UID" in
 // the temporary folder ($TMPDIR, or /tmp); on Windows "morvalo" in the
 // user's temporary folder. It names that file to every server it starts
@@ -28,8 +29,9 @@
 // did. Otherwise (no private folder can be had: one of that name that is
 // not the user's own, or a path too long) the variable is taken out of
 // the environment, since one inherited from another browser names that
-// browser's file, and replies come through Return.txt alone. A browser
-// calls it once, when it is about to read its first line.
+// browser's file, and replies come through Return.txt alone. The browser
+// calls it before each server it starts: only the first call does
+// anything, later ones give its result again.
 int openPrivateReply();
 
 // Takes the reply after a server: the private file's first line when it
@@ -40,6 +42,10 @@ int takeOwnReply();
 // The private reply file's path while it exists; null before it is made,
 // when it could not be, and once it is removed.
 const char* privateReplyPath();
+// Whether the private file holds anything (is a regular file, not a
+// link, and not empty): one look at it, so that a reply that did not come
+// this way costs the browser next to nothing.
+int privateReplyWaiting();
 
 // Removes the private reply file, if there is one. Safe in a signal
 // handler: a handler that ends the browser may call it.

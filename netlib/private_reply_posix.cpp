@@ -3,9 +3,10 @@
 // 0700, and is opened once and then used through its descriptor, so
 // nothing another user does to the names around it can redirect the
 // file; one of that name that is anything else (another user's, open to
-// others, a link) is not used. Start-up costs an open of the folder (a
+// others, a link) is not used. Making it costs an open of the folder (a
 // mkdir the first time), one read of its names, the file's creation and
-// the signal settings; each reply one more open, read and close.
+// the signal settings; after each server one look at the file (lstat),
+// and the open, read and close that take a reply only when there is one.
 #include "private_reply.h"
 
 #include "capacities.h"
@@ -37,6 +38,8 @@ char* const ownPath = variableEntry + pathOffset;
 // itself (vfork) runs the same handler and must leave the file alone.
 volatile sig_atomic_t fileMade;
 pid_t owner;
+// Whether the file was tried for: it is tried once.
+int tried;
 
 int openFolder(const char* folder)
 {
@@ -178,8 +181,9 @@ void removeFileOnEndingSignals()
 
 int openPrivateReply()
 {
-    if (fileMade)
-        return 1;
+    if (tried)
+        return fileMade;
+    tried = 1;
     owner = getpid();
     char folder[FILE_PATH_CAPACITY];
     int made = (composeRuntimeFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner))
@@ -200,6 +204,12 @@ int openPrivateReply()
 const char* privateReplyPath()
 {
     return fileMade ? ownPath : nullptr;
+}
+
+int privateReplyWaiting()
+{
+    struct stat info;
+    return fileMade && lstat(ownPath, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 void removePrivateReply()

@@ -21,6 +21,8 @@ char ownPath[FILE_PATH_CAPACITY];
 // Set once the file exists; the console's handler runs on a thread of
 // its own and reads it.
 volatile LONG fileMade;
+// Whether the file was tried for: it is tried once.
+int tried;
 
 // The folder is taken only as a plain folder: no link, no junction.
 int isPlainFolder(const char* folder)
@@ -75,8 +77,9 @@ BOOL WINAPI leaveOnConsoleEvent(DWORD event)
 
 int openPrivateReply()
 {
-    if (fileMade)
-        return 1;
+    if (tried)
+        return fileMade != 0;
+    tried = 1;
     char folder[FILE_PATH_CAPACITY];
     DWORD length = GetTempPathA(sizeof folder, folder);
     long number = (long)GetCurrentProcessId();
@@ -113,6 +116,14 @@ int openPrivateReply()
 const char* privateReplyPath()
 {
     return fileMade ? ownPath : nullptr;
+}
+
+int privateReplyWaiting()
+{
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    return fileMade && GetFileAttributesExA(ownPath, GetFileExInfoStandard, &found)
+        && !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        && (found.nFileSizeLow != 0 || found.nFileSizeHigh != 0);
 }
 
 void removePrivateReply()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The browser's reply file of its own: where it is made and how its folder
-// is guarded, that every server (through the gateway too) is told its
-// name, that it is taken before Return.txt by the very rules of
+// The browser's reply file of its own: that a browser makes it when it
+// starts its first server, where it is made and how its folder is
+// guarded, that every server (through the gateway too) is told its name, that it is taken before Return.txt by the very rules of
 // Return.txt, and that it goes when the browser ends: at the end, on the
 // signals that end a browser, and, for a browser killed outright, at the
 // next browser's start.
@@ -146,6 +146,8 @@ TEST(PrivateReply, EachReleaseNamesAFileOfItsOwnToItsServersAndRemovesItAtTheEnd
     for (const Release& release : releases) {
         SCOPED_TRACE(release.program);
         PrivateNetwork place;
+        place.browse(release.program, release.args, "/ver\n/end\n");
+        EXPECT_FALSE(fileExists(place.folder())) << "a browser that starts no server makes no file";
         place.browse(release.program, release.args, release.probeThenEnd);
         std::vector<std::string> probed = place.probed();
         ASSERT_EQ(probed.size(), 1u);
@@ -390,7 +392,7 @@ TEST(PrivateReply, AStartingBrowserRemovesTheFilesOfBrowsersThatAreGone)
     for (const std::string& name : kept)
         writeFile(place.folder() + "/" + name, "left");
     writeFile(place.fileOf(std::to_string(gone)), "left by a browser that is gone");
-    place.browse("morvalo", {"KEY"}, "/end\n");
+    place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\n/end\n");
     EXPECT_EQ(folderNames(place.folder()), kept);
     for (const std::string& name : kept)
         EXPECT_EQ(readFile(place.folder() + "/" + name), "left") << name;
@@ -477,9 +479,9 @@ TEST(PrivateReply, TheSignalsThatEndABrowserRemoveItsFileFirst)
         place.net.writeScriptServer("sleeper", "echo $$ > '" + sleeperPid + "'\nexec sleep 30\n");
         PipedBrowser browser(place, false);
         std::string ownFile = place.fileOf(std::to_string(browser.pid));
+        browser.type(c.whileServerRuns ? "/foff\nsleeper KEY\n" : "/foff\nprobe KEY\n");
         ASSERT_TRUE(waitForPath(ownFile));
         if (c.whileServerRuns) {
-            browser.type("/foff\nsleeper KEY\n");
             ASSERT_TRUE(waitForPath(sleeperPid));
         }
         kill(browser.pid, c.signal);
@@ -496,6 +498,7 @@ TEST(PrivateReply, AnIgnoredHangUpStaysIgnoredAndAKilledBrowsersFileGoesAtTheNex
     {
         PipedBrowser browser(place, true);
         std::string ownFile = place.fileOf(std::to_string(browser.pid));
+        browser.type("/foff\nprobe KEY\n");
         ASSERT_TRUE(waitForPath(ownFile));
         kill(browser.pid, SIGHUP);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -506,11 +509,12 @@ TEST(PrivateReply, AnIgnoredHangUpStaysIgnoredAndAKilledBrowsersFileGoesAtTheNex
     }
     PipedBrowser killed(place, false);
     std::string killedFile = place.fileOf(std::to_string(killed.pid));
+    killed.type("/foff\nprobe KEY\n");
     ASSERT_TRUE(waitForPath(killedFile));
     kill(killed.pid, SIGKILL);
     EXPECT_EQ(killed.end(), 1000 + SIGKILL);
     EXPECT_TRUE(fileExists(killedFile)) << "a browser killed outright cannot remove its file";
-    place.browse("morvalo", {"KEY"}, "/end\n");
+    place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\n/end\n");
     EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{});
 }
 
@@ -530,13 +534,13 @@ TEST(PrivateReply, AtATerminalTheEditingTwinHoldsTheOneFile)
                                               {"TMPDIR=" + place.temporary, "XDG_RUNTIME_DIR="});
             std::string ownFile = place.fileOf(std::to_string(run.pid));
             EXPECT_TRUE(expectShown(run, ">"));
-            EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{"reply-" + std::to_string(run.pid)});
             std::string probeLine = release.probeThenEnd.substr(0, release.probeThenEnd.rfind("/end"));
             for (size_t at; (at = probeLine.find('\n')) != std::string::npos;)
                 probeLine.replace(at, 1, "\r");
             typeKeys(run, probeLine);
             ASSERT_TRUE(waitForPath(place.probeLog()));
             collectFor(run, 300);
+            EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{"reply-" + std::to_string(run.pid)});
             typeKeys(run, "\x03");
             collectFor(run, 300);
             EXPECT_TRUE(fileExists(ownFile)) << "kept through Ctrl-C at the prompt";
