@@ -15,8 +15,8 @@
 #include "reply.h"
 #include "startup.h"
 
-#include <climits>
-#include <cstdio>
+#include <limits.h>
+#include <stdio.h>
 
 namespace {
 
@@ -41,8 +41,12 @@ static_assert(same(MORVALO_REPLY_WRITTEN, REPLY_WRITTEN) && same(MORVALO_REPLY_T
                   && same(MORVALO_REPLY_HAS_CARRIAGE_RETURN, REPLY_HAS_CARRIAGE_RETURN)
                   && same(MORVALO_REPLY_HAS_CTRL_Z, REPLY_HAS_CTRL_Z)
                   && same(MORVALO_REPLY_FILE_NOT_REGULAR, REPLY_FILE_NOT_REGULAR)
-                  && same(MORVALO_REPLY_NO_NETWORK, REPLY_NO_NETWORK) && same(MORVALO_REPLY_NOT_WRITTEN, REPLY_NOT_WRITTEN),
+                  && same(MORVALO_REPLY_NO_NETWORK, REPLY_NO_NETWORK) && same(MORVALO_REPLY_NOT_WRITTEN, REPLY_NOT_WRITTEN)
+                  && same(MORVALO_REPLY_NO_TEXT, REPLY_NO_TEXT),
               "reply results");
+// The header's version is the project's, as the build states it.
+static_assert(same(MORVALO_VERSION_MAJOR, MORVALO_BUILT_MAJOR) && same(MORVALO_VERSION_MINOR, MORVALO_BUILT_MINOR),
+              "the header's version macros match the project's version");
 static_assert(same(MORVALO_BEGIN_REPORTS_SETTING, START_REPORTS_SETTING) && same(MORVALO_BEGIN_NEEDS_KEY, START_NEEDS_KEY)
                   && same(MORVALO_BEGIN_STARTS_SERVERS, START_STARTS_SERVERS),
               "begin rules");
@@ -63,12 +67,43 @@ void leaveConsole()
     finishProgram();
 }
 
+// Each result in words, by its number.
+const char* const replyResultTexts[] = {
+    "reply written",
+    "reply longer than 1023 characters",
+    "reply holds a line feed",
+    "reply holds a NUL byte",
+    "reply holds a carriage return",
+    "reply holds a Ctrl-Z",
+    "reply file is a link, a second name of another file, or no regular file",
+    "no network setting loaded, or the reply file's name does not fit",
+    "the file system refused to write the reply",
+    "no reply text given (a null pointer)",
+};
+const char* const launchResultTexts[] = {
+    "server started and ended",
+    "no such server, or it could not be started",
+    "server started, but waiting for it failed",
+};
+static_assert(sizeof replyResultTexts / sizeof replyResultTexts[0] == REPLY_NO_TEXT + 1, "a text for each reply result");
+static_assert(sizeof launchResultTexts / sizeof launchResultTexts[0] == LAUNCH_WAIT_FAILED + 1,
+              "a text for each launch result");
+
+// Arguments a program can be formed from: the pointers there, and a list
+// wherever the count says there are arguments.
+int argumentsGiven(const int* argc, char** const* argv)
+{
+    return argc && argv && (*argv || *argc <= 0);
+}
+
 } // namespace
 
 extern "C" {
 
 int morvalo_begin(int* argc, char*** argv, int rules)
 {
+    if (!argumentsGiven(argc, argv))
+        return 0;
     enterConsole();
     int goesOn = beginProgram(*argc, *argv, rules);
     leaveConsole();
@@ -77,6 +112,8 @@ int morvalo_begin(int* argc, char*** argv, int rules)
 
 int morvalo_program_arguments(int* argc, char*** argv)
 {
+    if (!argumentsGiven(argc, argv))
+        return 0;
     *argc = programArguments(*argc, *argv);
     return *argc;
 }
@@ -99,18 +136,27 @@ int morvalo_network_file_path(const char* file_name, char* path, size_t capacity
     // Only capacity bytes are ever written; a larger buffer is simply
     // used in part.
     int usable = capacity > (size_t)INT_MAX ? INT_MAX : (int)capacity;
+    if (!path)
+        return 0;
+    if (!file_name) {
+        if (usable > 0)
+            path[0] = '\0';
+        return 0;
+    }
     return networkFilePath(file_name, path, usable);
 }
 
 int morvalo_check_access_key(const char* candidate)
 {
-    return checkAccessKey(candidate);
+    return candidate ? checkAccessKey(candidate) : 0;
 }
 
 int morvalo_start_server(const char* name, const char* argument_text)
 {
+    if (!name)
+        return LAUNCH_NOT_STARTED;
     enterConsole();
-    int result = startServer(name, argument_text);
+    int result = startServer(name, argument_text ? argument_text : "");
     leaveConsole();
     return result;
 }
@@ -124,6 +170,8 @@ void morvalo_wait_for_enter(void)
 
 int morvalo_write_reply(const char* line)
 {
+    if (!line)
+        return REPLY_NO_TEXT;
     int length = 0;
     while (length <= LINE_MAX_CHARS && line[length] != '\0')
         length++;
@@ -132,9 +180,30 @@ int morvalo_write_reply(const char* line)
 
 int morvalo_write_reply_bytes(const char* bytes, size_t length)
 {
+    if (!bytes)
+        return REPLY_NO_TEXT;
     if (length > (size_t)LINE_MAX_CHARS)
         return REPLY_TOO_LONG;
     return writeReply(bytes, (int)length);
+}
+
+const char* morvalo_reply_result_text(int result)
+{
+    if (result < REPLY_WRITTEN || result > REPLY_NO_TEXT)
+        return "unknown reply result";
+    return replyResultTexts[result];
+}
+
+const char* morvalo_launch_result_text(int result)
+{
+    if (result < LAUNCH_DONE || result > LAUNCH_WAIT_FAILED)
+        return "unknown launch result";
+    return launchResultTexts[result];
+}
+
+int morvalo_version(void)
+{
+    return MORVALO_VERSION_NUMBER;
 }
 
 } // extern "C"

@@ -6,7 +6,7 @@
 #include "text.h"
 #include "textfile.h"
 
-#include <cstring>
+#include <string.h>
 
 char networkPath[NETWORK_TEXT_CAPACITY];
 char replyText[LINE_CAPACITY];
@@ -57,18 +57,19 @@ int checkAccessKey(const char* candidate)
         && memcmp(candidate, keyLine, (size_t)keyLength) == 0;
 }
 
+int takeReplyFrom(const char* replyPath)
+{
+    // Only the reply file itself is a reply: a link in its place, or a
+    // second name of another file, could make the browser run, and then
+    // empty, a file outside the network.
+    return takeFirstLine(replyPath, replyText, LINE_MAX_CHARS);
+}
+
 int takeReply()
 {
     replyText[0] = '\0';
     char replyPath[FILE_PATH_CAPACITY];
     if (!networkFilePath("Return.txt", replyPath, sizeof replyPath))
         return 0;
-    // Only the reply file itself is a reply: a link in its place could make
-    // the browser run, and then empty, a file outside the network.
-    int stored = readFirstLine(replyPath, replyText, LINE_MAX_CHARS, LINKS_REFUSED);
-    if (stored <= 0) {
-        replyText[0] = '\0';
-        return 0;
-    }
-    return emptyTextFile(replyPath);
+    return takeReplyFrom(replyPath);
 }

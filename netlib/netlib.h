@@ -26,8 +26,14 @@ int loadNetworkSetting();
 int networkFilePath(const char* fileName, char* path, int capacity);
 // 1 when candidate equals the first line of the key file exactly.
 int checkAccessKey(const char* candidate);
-// Takes the reply file's first line into replyText and empties the file.
+// Takes the reply file's first line into replyText and empties the file;
+// 1 when a line was taken. A reply file that is a link, a second name of
+// another file, or one that cannot be emptied is never taken: replyText
+// is then empty and the result 0.
 int takeReply();
+// The same for the reply file at replyPath (a reply file of the browser's
+// own, outside the network).
+int takeReplyFrom(const char* replyPath);
 
 // Starts the server of that name in the network directory with the
 // command line " param " + argumentText and waits for it to end.

@@ -22,9 +22,6 @@
 #ifndef NETLIB_PRIVATE_REPLY_H
 #define NETLIB_PRIVATE_REPLY_H
 
-// The environment variable that names the file.
-#define PRIVATE_REPLY_VARIABLE "MORVALO_REPLY_FILE"
-
 // Makes the private reply file and names it in the environment; 1 when it
 // did. Otherwise (no private folder can be had: one of that name that is
 // not the user's own, or a path too long) the variable is taken out of

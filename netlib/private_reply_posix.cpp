@@ -11,6 +11,7 @@
 
 #include "capacities.h"
 #include "folder_posix.h"
+#include "reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -27,11 +28,11 @@ const char fileHead[] = "reply-";
 const char runtimeFolderName[] = "/morvalo";
 const char temporaryFolderHead[] = "/morvalo-";
 
-// The environment's entry "MORVALO_REPLY_FILE=PATH": putenv puts this very
-// text into the environment, so it stays here for the whole run.
-const int pathOffset = sizeof PRIVATE_REPLY_VARIABLE;
-char variableEntry[pathOffset + FILE_PATH_CAPACITY] = PRIVATE_REPLY_VARIABLE "=";
-char* const ownPath = variableEntry + pathOffset;
+// The file's path, and the environment's entry "MORVALO_REPLY_FILE=PATH":
+// putenv puts this very text into the environment, so it stays here for
+// the whole run.
+char ownPath[FILE_PATH_CAPACITY];
+char variableEntry[64 + FILE_PATH_CAPACITY];
 
 // Set once the file exists, cleared when it is removed; a signal handler
 // reads it. The owner is this process: a child that has not yet replaced
@@ -188,12 +189,15 @@ int openPrivateReply()
     char folder[FILE_PATH_CAPACITY];
     int made = (composeRuntimeFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner))
         || (composeTemporaryFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner));
-    if (made && putenv(variableEntry) != 0) {
-        unlink(ownPath);
-        made = 0;
+    if (made) {
+        made = textCopy(variableEntry, sizeof variableEntry, privateReplyVariable)
+            && textAppend(variableEntry, sizeof variableEntry, "=")
+            && textAppend(variableEntry, sizeof variableEntry, ownPath) && putenv(variableEntry) == 0;
+        if (!made)
+            unlink(ownPath);
     }
     if (!made) {
-        unsetenv(PRIVATE_REPLY_VARIABLE);
+        unsetenv(privateReplyVariable);
         return 0;
     }
     fileMade = 1;

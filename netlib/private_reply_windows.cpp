@@ -7,6 +7,7 @@
 #include "private_reply.h"
 
 #include "capacities.h"
+#include "reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -100,12 +101,12 @@ int openPrivateReply()
         if (made)
             CloseHandle(file);
     }
-    if (made && !SetEnvironmentVariableA(PRIVATE_REPLY_VARIABLE, ownPath)) {
+    if (made && !SetEnvironmentVariableA(privateReplyVariable, ownPath)) {
         DeleteFileA(ownPath);
         made = 0;
     }
     if (!made) {
-        SetEnvironmentVariableA(PRIVATE_REPLY_VARIABLE, NULL);
+        SetEnvironmentVariableA(privateReplyVariable, NULL);
         return 0;
     }
     InterlockedExchange(&fileMade, 1);

@@ -17,22 +17,33 @@ enum {
     REPLY_HAS_NUL = 3,
     REPLY_HAS_CARRIAGE_RETURN = 4,
     REPLY_HAS_CTRL_Z = 5,
-    // The reply file exists and is not a regular file (a link, a FIFO, a
-    // folder, a device).
+    // The reply file exists and is not a regular file of its own name (a
+    // link, a second name of another file, a FIFO, a folder, a device).
     REPLY_FILE_NOT_REGULAR = 6,
     // No network path is loaded, or the reply file's name does not fit.
     REPLY_NO_NETWORK = 7,
-    // The file system refused the temporary file, its writing or its
-    // renaming.
+    // The file system refused the writing.
     REPLY_NOT_WRITTEN = 8,
+    // No text at all (a null pointer) was given.
+    REPLY_NO_TEXT = 9,
 };
+
+// The environment variable in which a browser names a reply file of its
+// own to the servers it starts.
+extern const char privateReplyVariable[];
 
 // Leaves the length bytes at text as the reply file's only content, with
 // no line break after them; an empty text leaves the reply file empty.
-// The line is written to a fresh temporary file beside the reply file and
-// renamed over it, so the browser sees the old content or the whole new
-// line, never a part; nothing is ever written through a link, and no open
-// can block.
+//
+// The reply file is the one that privateReplyVariable names when that is
+// a regular file of this user's own, not a link and with no second name;
+// it is written in place. Otherwise it is the network's reply file: the
+// line is written to a fresh temporary file of an unpredictable name
+// beside it and renamed over it, so the browser sees the old content or
+// the whole new line, never a part. Where no temporary file can be made (a
+// network folder this user cannot write), the network's reply file is
+// written in place when it is a regular file with no second name.
+// Nothing is ever written through a link, and no open can block.
 int writeReply(const char* text, int length);
 
 #endif

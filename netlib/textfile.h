@@ -12,8 +12,20 @@
 enum { LINKS_REFUSED = 0, LINKS_FOLLOWED = 1 };
 int readFirstLine(const char* path, char* line, int maxChars, int followLinks);
 
-// Cuts the regular file at path to zero length, without creating it and
-// never through a symbolic link; 0 when that cannot be done.
-int emptyTextFile(const char* path);
+// Takes a reply: reads the first line of the reply file at path into line
+// by the same rule, and empties the file, both through one open of it, so
+// that what is read and what is emptied are the same file. Only a reply
+// file that is the file of its own name can be taken: a regular file, not
+// a symbolic link, with no second name (hard link) elsewhere, and one this
+// user may both read and write; any other counts as one that cannot be
+// opened. Returns 1 when a line was taken and the file emptied. Otherwise
+// 0, line empty and the file as it was: it cannot be opened, or nothing
+// could be read, or it could not be emptied (a line that stays in the file
+// is never taken, or it would be taken again and again).
+int takeFirstLine(const char* path, char* line, int maxChars);
+
+// Whether the open file is the only name of a regular file: another name
+// (a hard link) could make a write or an emptying reach a file elsewhere.
+int isSoleRegularFile(int fd);
 
 #endif

@@ -177,18 +177,56 @@ TEST(BadInput, ReplyFileThatIsAFolderEndsTheChain)
     }
 }
 
-// The current release's case is a test of the reply chain; here the
-// release that takes a reply even after a failed filtered launch: with no
-// server at all, a reply file that cannot be emptied keeps the chain going
-// to its bound.
-TEST(BadInput, ReadOnlyReplyFileStopsThe325ChainAtItsBound)
+// A reply file that cannot be emptied is never taken, so nothing in it
+// runs: not when nobody may write it, and not when another user made it
+// (readable by all) in a network folder they could write. Its line would
+// otherwise run again after every server, up to the chain's bound.
+TEST(BadInput, ReplyFileThatCannotBeEmptiedIsNeverRun)
 {
-    TestNetwork net;
-    std::string replyFile = net.netDir() + "Return.txt";
-    writeFile(replyFile, "x\n");
-    if (!makeFileUnwritable(replyFile))
-        GTEST_SKIP() << "no file here that root cannot write";
-    EXPECT_EQ(browseThenAnswer(net, browsers()[1], "x\n"), ">" + chainStopped);
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    enum Way { ANOTHER_USERS, NOBODY_MAY_WRITE };
+    bool unwritableMissing = false;
+    for (const Browser& browser : browsers()) {
+        if (!browser.takesReplies)
+            continue;
+        for (Way way : {ANOTHER_USERS, NOBODY_MAY_WRITE}) {
+            SCOPED_TRACE(way == NOBODY_MAY_WRITE ? "nobody may write it" : "another user's");
+            TestNetwork net;
+            writeWitness(net, "planted", "planted");
+            writeWitness(net, "asked", "asked");
+            std::string replyFile = net.netDir() + "Return.txt";
+            RunOptions options;
+            options.input = "/foff\nasked\n/ver\n";
+            if (way == NOBODY_MAY_WRITE) {
+                writeFile(replyFile, "planted\n");
+                if (!makeFileUnwritable(replyFile)) {
+                    unwritableMissing = true;
+                    continue;
+                }
+            } else {
+                openToEveryone(net.root());
+                handOver(net.root(), plainOwner);
+                ASSERT_EQ(chmod(net.netDir().c_str(), 0777), 0);
+                ASSERT_EQ(runAsUser(coUser,
+                                    [&] {
+                                        unlink(replyFile.c_str());
+                                        writeFile(replyFile, "planted\n");
+                                        return chmod(replyFile.c_str(), 0644);
+                                    }),
+                          0);
+                options.user = &plainOwner;
+            }
+            RunResult run = net.run(programPath(browser.program), browser.arguments, options);
+            expectCleanEnd(run, browser.program);
+            EXPECT_EQ(run.out, browser.banner + ">>>" + browser.version + ">") << browser.program;
+            EXPECT_TRUE(fileExists(net.root() + "/ran-asked")) << browser.program;
+            EXPECT_FALSE(fileExists(net.root() + "/ran-planted")) << browser.program;
+            EXPECT_EQ(readFile(replyFile), "planted\n") << browser.program;
+        }
+    }
+    if (unwritableMissing)
+        GTEST_SKIP() << "no file here that root cannot write; only another user's reply file was tried";
 }
 
 // A setting or key file that is no regular file counts as missing, and
@@ -374,25 +412,46 @@ TEST(BadInput, LineOfMoreThanTwoGibibytes)
     EXPECT_EQ(run.out, runprobeHead + runprobeResult(1));
 }
 
-// A link in the reply file's place is no reply: the file it points at is
-// neither run nor emptied, and the browser goes on.
+// A link in the reply file's place, symbolic or a second name of a file
+// elsewhere, is no reply: the file it names is neither run nor emptied,
+// and the browser goes on. Another user plants it, in a network folder
+// they may write, on a file of their own.
 TEST(BadInput, ReplyFileThatIsALinkIsNeverTakenOrEmptied)
 {
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    struct Way {
+        const char* what;
+        int (*plant)(const char* target, const char* name);
+    };
+    const Way ways[] = {{"symbolic link", symlink}, {"second name", link}};
     for (const Browser& browser : browsers()) {
         if (!browser.takesReplies)
             continue;
-        TestNetwork net;
-        writeWitness(net, "planted", "planted");
-        writeWitness(net, "asked", "asked");
-        std::string outside = net.root() + "/notes.txt";
-        writeFile(outside, "planted\nmy notes\n");
-        std::string replyFile = net.netDir() + "Return.txt";
-        ASSERT_EQ(unlink(replyFile.c_str()), 0);
-        ASSERT_EQ(symlink(outside.c_str(), replyFile.c_str()), 0);
-        EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nasked\n"), ">>") << browser.program;
-        EXPECT_EQ(readFile(outside), "planted\nmy notes\n") << browser.program;
-        EXPECT_TRUE(fileExists(net.root() + "/ran-asked")) << browser.program;
-        EXPECT_FALSE(fileExists(net.root() + "/ran-planted")) << browser.program;
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.what);
+            TestNetwork net;
+            writeWitness(net, "planted", "planted");
+            writeWitness(net, "asked", "asked");
+            openToEveryone(net.root());
+            ASSERT_EQ(chmod(net.netDir().c_str(), 0777), 0);
+            std::string theirs = net.root() + "/theirs";
+            ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+            handOver(theirs, coUser);
+            std::string outside = theirs + "/notes.txt";
+            std::string replyFile = net.netDir() + "Return.txt";
+            ASSERT_EQ(runAsUser(coUser,
+                                [&] {
+                                    writeFile(outside, "planted\nmy notes\n");
+                                    unlink(replyFile.c_str());
+                                    return way.plant(outside.c_str(), replyFile.c_str());
+                                }),
+                      0);
+            EXPECT_EQ(browseThenAnswer(net, browser, "/foff\nasked\n"), ">>") << browser.program;
+            EXPECT_EQ(readFile(outside), "planted\nmy notes\n") << browser.program;
+            EXPECT_TRUE(fileExists(net.root() + "/ran-asked")) << browser.program;
+            EXPECT_FALSE(fileExists(net.root() + "/ran-planted")) << browser.program;
+        }
     }
 }
 

@@ -202,9 +202,9 @@ TEST(BrowserRequests, ChainIsStoppedAfter1000RequestsAndThePromptReturns)
     EXPECT_EQ(readFile(net.root() + "/starts"), std::string(1000, '\n'));
 }
 
-// A reply file that cannot be emptied hands out the same line at every
-// take.
-TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
+// A reply file that cannot be emptied is not taken: its line would
+// otherwise be handed out at every take, and run after every server.
+TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedIsNotTaken)
 {
     TestNetwork net;
     std::string name = "Linux";
@@ -214,12 +214,8 @@ TEST(BrowserRequests, ReplyFileThatCannotBeEmptiedRepeatsItsLineUpToTheBound)
     if (!makeFileUnwritable(returnFile))
         GTEST_SKIP() << "no file here that root cannot write";
     RunResult run = browse(net, "/foff\n" + name + "\n");
-    EXPECT_EQ(run.out, banner + ">>" + chainStopped + ">");
-    // The recorder sees the line still in the file at every call.
-    std::string expected = name + " (reply file not empty)\n";
-    for (int i = 1; i < 1000; i++)
-        expected += name + " <\n> (reply file not empty)\n";
-    EXPECT_EQ(recordedCalls(net), expected);
+    EXPECT_EQ(run.out, banner + ">>>");
+    EXPECT_EQ(recordedCalls(net), name + " (reply file not empty)\n");
 }
 
 } // namespace

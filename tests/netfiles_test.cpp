@@ -2,6 +2,7 @@
 // The network library's file side: setting file, composed names, key gate
 // and reply file, each on files made in a fresh working folder per case.
 #include "capture.h"
+#include "co_user.h"
 #include "console.h"
 #include "files.h"
 #include "netlib.h"
@@ -25,9 +26,12 @@ namespace {
 const std::string& notFound = settingNotFound;
 const std::string& noInformation = settingEmpty;
 
-// Stand-ins for file content: no file at all, or a folder in its place.
+// Stand-ins for file content: no file at all, a folder in its place, or
+// a second name of a file elsewhere that holds secondNameContent.
 const std::string missing = "<missing>";
 const std::string folder = "<folder>";
+const std::string secondName = "<second name>";
+const std::string secondNameContent = "elsewhere\nmy notes\n";
 
 // Lays out the file at path: these bytes, or a stand-in.
 void placeFile(const std::string& path, const std::string& content)
@@ -36,6 +40,12 @@ void placeFile(const std::string& path, const std::string& content)
         return;
     if (content == folder) {
         ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+        return;
+    }
+    if (content == secondName) {
+        std::string elsewhere = path + ".elsewhere";
+        writeFile(elsewhere, secondNameContent);
+        ASSERT_EQ(link(elsewhere.c_str(), path.c_str()), 0) << path;
         return;
     }
     writeFile(path, content);
@@ -256,12 +266,15 @@ TEST_F(NetFiles, TakeReply)
         {"only carriage returns", "\r\r", 0, "", "\r\r"},
         {"missing: stays missing", missing, 0, "", missing},
         {"a folder in its place", folder, 0, "", folder},
+        // Another name of a file elsewhere is no reply file of the
+        // network: that file is neither taken nor emptied.
+        {"a second name of another file", secondName, 0, "", secondNameContent},
     };
     useNetwork("net/");
     const std::string replyFile = dir_ + "/net/Return.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(system(("rm -rf '" + replyFile + "'").c_str()), 0);
+        ASSERT_EQ(system(("rm -rf '" + replyFile + "' '" + replyFile + ".elsewhere'").c_str()), 0);
         placeFile(replyFile, c.reply);
         // Twice in a row: the second take finds the file as the first left it.
         for (int round = 0; round < 2; round++) {
@@ -277,55 +290,61 @@ TEST_F(NetFiles, TakeReply)
     }
 }
 
-// Runs takeReply in a child that cannot write the reply file (dropping to
-// an unprivileged user when the tests run as root) and reports its result
-// and reply text; "skip" when the file is writable all the same.
-std::string takeReplyWithoutWriteAccess(const std::string& replyFile)
+// A reply file that this user cannot empty is not taken: a line left in
+// it would be taken again after every server. The taker is a plain user,
+// as the network's owner is; the reply file is another user's, or nobody
+// may write it.
+TEST_F(NetFiles, ReplyFileThatCannotBeEmptiedIsNotTaken)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "pipe failed";
-    pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        if (access(replyFile.c_str(), W_OK) == 0)
-            _exit(77);
-        int result = takeReply();
-        std::string report = std::to_string(result) + ":" + replyText;
-        if (write(channel[1], report.data(), report.size()) != (ssize_t)report.size())
-            _exit(4);
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char block[2048];
-    ssize_t got;
-    while ((got = read(channel[0], block, sizeof block)) > 0)
-        report.append(block, (size_t)got);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-        return "skip";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child failed with status " + std::to_string(status);
-    return report;
-}
-
-TEST_F(NetFiles, ReplyFileThatCannotBeEmptiedKeepsItsLine)
-{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    struct Case {
+        const char* what;
+        const UserIds& owner;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"another user's, readable by all", coUser, 0644},
+        {"the taker's own, read-only", plainOwner, 0444},
+    };
     useNetwork("net/");
     const std::string replyFile = dir_ + "/net/Return.txt";
-    placeFile(replyFile, "answer\nmore\n");
-    ASSERT_EQ(chmod(replyFile.c_str(), 0444), 0);
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    std::string report = takeReplyWithoutWriteAccess(replyFile);
-    if (report == "skip")
-        GTEST_SKIP() << "the reply file stays writable here";
-    EXPECT_EQ(report, "0:answer\n");
-    EXPECT_EQ(fileState(replyFile), "answer\nmore\n");
+    openToEveryone(dir_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handOver(dir_ + "/net", plainOwner);
+        writeFile(replyFile, "answer\nmore\n");
+        handOver(replyFile, c.owner);
+        ASSERT_EQ(chmod(replyFile.c_str(), c.mode), 0);
+        // The child's status: the result, and 2 when it kept a reply text.
+        int status = runAsUser(plainOwner, [] { return takeReply() + (replyText[0] == '\0' ? 0 : 2); });
+        EXPECT_EQ(status, 0) << "nothing taken, no reply text";
+        EXPECT_EQ(fileState(replyFile), "answer\nmore\n");
+        ASSERT_EQ(unlink(replyFile.c_str()), 0);
+    }
+}
+
+// A browser's reply file of its own is taken by the same rule, wherever
+// it is.
+TEST_F(NetFiles, ReplyFileAtAnyPathIsTakenByTheSameRule)
+{
+    useNetwork("net/");
+    const std::string own = dir_ + "/own reply";
+    writeFile(own, "first\r\nsecond\n");
+    EXPECT_EQ(takeReplyFrom(own.c_str()), 1);
+    EXPECT_EQ(std::string(replyText), "first\n");
+    EXPECT_EQ(fileState(own), "");
+    EXPECT_EQ(takeReplyFrom(own.c_str()), 0);
+    EXPECT_EQ(std::string(replyText), "");
+
+    std::string elsewhere = dir_ + "/elsewhere";
+    writeFile(elsewhere, "planted\n");
+    ASSERT_EQ(unlink(own.c_str()), 0);
+    ASSERT_EQ(link(elsewhere.c_str(), own.c_str()), 0);
+    EXPECT_EQ(takeReplyFrom(own.c_str()), 0);
+    EXPECT_EQ(std::string(replyText), "");
+    EXPECT_EQ(fileState(elsewhere), "planted\n");
+    EXPECT_EQ(fileState(dir_ + "/net/Return.txt"), missing) << "the network's reply file is not touched";
 }
 
 } // namespace

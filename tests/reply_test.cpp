@@ -2,6 +2,7 @@
 // The reply writer: what it refuses (and that a refusal leaves the reply
 // file as it was), what it leaves for the browser to take, and how it
 // replaces the reply file: whole, never through a link, never blocking.
+#include "co_user.h"
 #include "files.h"
 #include "morvalo/morvalo.h"
 #include "netlib.h"
@@ -11,8 +12,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <regex>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +48,7 @@ protected:
     void TearDown() override
     {
         networkPath[0] = '\0';
+        unsetenv(privateReplyVariable);
         if (!removeTree(root_))
             ADD_FAILURE() << "cannot remove " << root_;
     }
@@ -119,6 +123,7 @@ TEST_F(ReplyWriter, RefusesAReplyFileThatIsNoRegularFile)
         {"link to a file", [](const std::string& r, const std::string& t) { return symlink(t.c_str(), r.c_str()); }},
         {"link to nothing",
          [](const std::string& r, const std::string&) { return symlink("/nonexistent/Return.txt", r.c_str()); }},
+        {"second name of a file", [](const std::string& r, const std::string& t) { return link(t.c_str(), r.c_str()); }},
         {"FIFO", [](const std::string& r, const std::string&) { return mkfifo(r.c_str(), 0644); }},
         {"folder", [](const std::string& r, const std::string&) { return mkdir(r.c_str(), 0755); }},
     };
@@ -160,23 +165,179 @@ TEST_F(ReplyWriter, ReplacesTheReplyFileWhole)
     EXPECT_EQ(readFile(reply()), "argecho KEY");
 }
 
-// A temporary name that is taken, even by a link planted there, is passed
-// over: the writer creates its file afresh and never opens what exists.
-TEST_F(ReplyWriter, NeverWritesThroughATakenTemporaryName)
+// Another user who can write the network folder and plants names there
+// cannot foresee the writer's: a name drawn from the process number alone
+// would let them block every reply. Names that are taken, by a link
+// included, are passed over; nothing is written through them.
+TEST_F(ReplyWriter, TemporaryNamesCannotBeForeseen)
 {
     const std::string target = outside_ + "/target";
     writeFile(target, "outside");
-    const std::string head = net_ + ".Return-" + std::to_string((long)getpid()) + "-";
-    ASSERT_EQ(symlink(target.c_str(), (head + "0.tmp").c_str()), 0);
-    writeFile(head + "1.tmp", "taken");
+    std::set<std::string> planted;
+    for (int attempt = 0; attempt < 64; attempt++) {
+        std::string name = ".Return-" + std::to_string((long)getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        ASSERT_EQ(symlink(target.c_str(), (net_ + name).c_str()), 0);
+        planted.insert(name);
+    }
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, net_.c_str(), IN_CREATE), 0);
 
     ASSERT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
-    EXPECT_EQ(readFile(reply()), "clocker KEY");
+    ASSERT_EQ(writeText("argecho KEY"), REPLY_WRITTEN);
+
+    std::vector<std::string> made;
+    alignas(inotify_event) char events[4096];
+    ssize_t got = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+        const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0)
+            made.push_back(event->name);
+        at += (ssize_t)sizeof(inotify_event) + event->len;
+    }
+    close(watch);
+    ASSERT_EQ(made.size(), 2u) << "one temporary file for each reply";
+    EXPECT_NE(made[0], made[1]);
+    for (const std::string& name : made)
+        EXPECT_TRUE(std::regex_match(name, std::regex("\\.Return-[A-Za-z0-9_-]{12}\\.tmp"))) << name;
+    EXPECT_EQ(readFile(reply()), "argecho KEY");
     EXPECT_EQ(readFile(target), "outside");
-    EXPECT_EQ(readFile(head + "1.tmp"), "taken");
-    EXPECT_EQ(folderNames(net_),
-              (std::set<std::string>{"Key.txt", "Return.txt", ".Return-" + std::to_string((long)getpid()) + "-0.tmp",
-                                     ".Return-" + std::to_string((long)getpid()) + "-1.tmp"}));
+    planted.insert({"Key.txt", "Return.txt"});
+    EXPECT_EQ(folderNames(net_), planted);
+}
+
+// A writer killed part-way leaves its temporary file; the next writer
+// removes those that are stale, and only the names of its own kind.
+TEST_F(ReplyWriter, RemovesStaleTemporaryFiles)
+{
+    const std::string target = outside_ + "/target";
+    writeFile(target, "outside");
+    const std::string staleFile = ".Return-AAAAAAAAAAAA.tmp";
+    const std::string staleLink = ".Return-BBBBBBBBBBBB.tmp";
+    const std::string fresh = ".Return-CCCCCCCCCCCC.tmp";
+    const std::string otherKind = ".Return-old.tmp";
+    writeFile(net_ + staleFile, "half a rep");
+    ASSERT_EQ(symlink(target.c_str(), (net_ + staleLink).c_str()), 0);
+    writeFile(net_ + fresh, "being written");
+    writeFile(net_ + otherKind, "not the writer's");
+    const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    for (const std::string& name : {staleFile, staleLink, otherKind})
+        ASSERT_EQ(utimensat(AT_FDCWD, (net_ + name).c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0) << name;
+
+    ASSERT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
+    EXPECT_EQ(folderNames(net_), (std::set<std::string>{"Key.txt", "Return.txt", fresh, otherKind}));
+    EXPECT_EQ(readFile(target), "outside");
+}
+
+// A network folder this user cannot write, with a reply file this user
+// can: the reply is written in place, as a plain "printf > Return.txt"
+// would write it. Root may write any folder, so a plain user writes.
+TEST_F(ReplyWriter, WritesInPlaceWhereNoTemporaryFileCanBeMade)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    openToEveryone(root_);
+    ASSERT_EQ(chmod(reply().c_str(), 0666), 0);
+    struct stat before;
+    ASSERT_EQ(stat(reply().c_str(), &before), 0);
+    EXPECT_EQ(runAsUser(plainOwner, [] { return writeText("clocker KEY"); }), REPLY_WRITTEN);
+    EXPECT_EQ(readFile(reply()), "clocker KEY");
+    struct stat after;
+    ASSERT_EQ(stat(reply().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(folderNames(net_), (std::set<std::string>{"Key.txt", "Return.txt"}));
+
+    // Not into a second name of another file, nor without the right.
+    const std::string elsewhere = outside_ + "/elsewhere";
+    writeFile(elsewhere, "outside");
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
+    ASSERT_EQ(unlink(reply().c_str()), 0);
+    ASSERT_EQ(link(elsewhere.c_str(), reply().c_str()), 0);
+    EXPECT_EQ(runAsUser(plainOwner, [] { return writeText("argecho KEY"); }), REPLY_FILE_NOT_REGULAR);
+    EXPECT_EQ(readFile(elsewhere), "outside");
+    ASSERT_EQ(unlink(reply().c_str()), 0);
+    writeFile(reply(), "old");
+    EXPECT_EQ(runAsUser(plainOwner, [] { return writeText("argecho KEY"); }), REPLY_NOT_WRITTEN);
+    EXPECT_EQ(readFile(reply()), "old");
+}
+
+// The new reply file has the old one's permissions, so that whoever could
+// take and empty the replies before still can.
+TEST_F(ReplyWriter, KeepsTheReplyFilesPermissions)
+{
+    for (mode_t mode : {0660, 0600, 0644}) {
+        ASSERT_EQ(chmod(reply().c_str(), mode), 0);
+        ASSERT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
+        struct stat info;
+        ASSERT_EQ(stat(reply().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+}
+
+// A browser names a reply file of its own in MORVALO_REPLY_FILE: the
+// writer leaves the line there, in place, when it is a regular file of
+// this user's own with no other name; otherwise in the network's.
+TEST_F(ReplyWriter, WritesTheBrowsersOwnReplyFileWhenItIsOnlyTheUsers)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& own, const std::string& elsewhere);
+        bool takesIt;
+    };
+    const Case cases[] = {
+        {"a file of the user's own", [](const std::string& o, const std::string&) { writeFile(o, "stale"); }, true},
+        {"an empty file of the user's own", [](const std::string& o, const std::string&) { writeFile(o, ""); }, true},
+        {"missing", [](const std::string&, const std::string&) {}, false},
+        {"a link to a file", [](const std::string& o, const std::string& e) { ASSERT_EQ(symlink(e.c_str(), o.c_str()), 0); },
+         false},
+        {"a second name of another file",
+         [](const std::string& o, const std::string& e) { ASSERT_EQ(link(e.c_str(), o.c_str()), 0); }, false},
+        {"another user's file",
+         [](const std::string& o, const std::string&) {
+             writeFile(o, "stale");
+             ASSERT_EQ(chown(o.c_str(), coUser.uid, coUser.gid), 0);
+         },
+         false},
+        {"a FIFO", [](const std::string& o, const std::string&) { ASSERT_EQ(mkfifo(o.c_str(), 0600), 0); }, false},
+        {"a folder", [](const std::string& o, const std::string&) { ASSERT_EQ(mkdir(o.c_str(), 0700), 0); }, false},
+    };
+    const std::string own = outside_ + "/own";
+    const std::string elsewhere = outside_ + "/elsewhere";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(reply(), "old");
+        writeFile(elsewhere, "outside");
+        c.make(own, elsewhere);
+        struct stat before = {};
+        lstat(own.c_str(), &before);
+        ASSERT_EQ(setenv(privateReplyVariable, own.c_str(), 1), 0);
+
+        EXPECT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
+        EXPECT_EQ(readFile(elsewhere), "outside");
+        if (c.takesIt) {
+            EXPECT_EQ(readFile(own), "clocker KEY");
+            EXPECT_EQ(readFile(reply()), "old");
+            struct stat after;
+            ASSERT_EQ(lstat(own.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+        } else {
+            EXPECT_EQ(readFile(reply()), "clocker KEY");
+            if (S_ISREG(before.st_mode) && before.st_nlink == 1) {
+                EXPECT_EQ(readFile(own), "stale");
+            }
+        }
+        ASSERT_EQ(system(("rm -rf '" + own + "'").c_str()), 0);
+    }
+    // An empty name is no file.
+    ASSERT_EQ(setenv(privateReplyVariable, "", 1), 0);
+    EXPECT_EQ(writeText("argecho KEY"), REPLY_WRITTEN);
+    EXPECT_EQ(readFile(reply()), "argecho KEY");
+    // With the file of one's own no network is needed.
+    writeFile(own, "");
+    ASSERT_EQ(setenv(privateReplyVariable, own.c_str(), 1), 0);
+    networkPath[0] = '\0';
+    EXPECT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
+    EXPECT_EQ(readFile(own), "clocker KEY");
 }
 
 TEST_F(ReplyWriter, NeedsALoadedNetworkThatExists)
@@ -207,6 +368,11 @@ TEST_F(ReplyWriter, PublicCallsGiveTheWritersResults)
     EXPECT_EQ(morvalo_write_reply("hello KEY"), MORVALO_REPLY_WRITTEN);
     EXPECT_EQ(readFile(reply()), "hello KEY");
     EXPECT_EQ(morvalo_write_reply_bytes("clocker KEYxyz", 11), MORVALO_REPLY_WRITTEN);
+    EXPECT_EQ(readFile(reply()), "clocker KEY");
+    // A null pointer is no text; the reply file stays as it was.
+    EXPECT_EQ(morvalo_write_reply(nullptr), MORVALO_REPLY_NO_TEXT);
+    EXPECT_EQ(morvalo_write_reply_bytes(nullptr, 0), MORVALO_REPLY_NO_TEXT);
+    EXPECT_EQ(morvalo_write_reply_bytes(nullptr, 5), MORVALO_REPLY_NO_TEXT);
     EXPECT_EQ(readFile(reply()), "clocker KEY");
 }
 

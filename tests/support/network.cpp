@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -131,6 +132,12 @@ RunResult TestNetwork::run(const std::string& program, const std::vector<std::st
         dup2(errPipe[1], 2);
         for (int fd = 3; fd < 256; fd++)
             close(fd);
+        if (options.user) {
+            std::vector<gid_t> groups(options.user->groups.begin(), options.user->groups.end());
+            if (setgroups(groups.size(), groups.data()) != 0 || setgid(options.user->gid) != 0
+                || setuid(options.user->uid) != 0)
+                _exit(126);
+        }
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         signal(SIGPIPE, SIG_DFL);

@@ -4,6 +4,7 @@
 #ifndef TESTS_SUPPORT_NETWORK_H
 #define TESTS_SUPPORT_NETWORK_H
 
+#include "co_user.h"
 #include "files.h"
 
 #include <string>
@@ -26,6 +27,7 @@ struct RunOptions {
     std::vector<std::string> environment;
     int timeoutSeconds = 30;
     std::string workDir;            // default: the network's working folder
+    const UserIds* user = nullptr;  // run as this user (the test runs as root)
 };
 
 // The deliverables, as built; with NETWORK_PROGRAM_DIR set, the ones in
