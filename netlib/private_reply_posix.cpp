@@ -32,7 +32,7 @@ const char temporaryFolderHead[] = "/morvalo-";
 // putenv puts this very text into the environment, so it stays here for
 // the whole run.
 char ownPath[FILE_PATH_CAPACITY];
-char variableEntry[64 + FILE_PATH_CAPACITY];
+char variableEntry[32 + FILE_PATH_CAPACITY]; // room for the name and "="
 
 // Set once the file exists, cleared when it is removed; a signal handler
 // reads it. The owner is this process: a child that has not yet replaced
