@@ -218,8 +218,10 @@ int privateReplyWaiting()
 
 void removePrivateReply()
 {
+    // Removed before it is marked so: a signal that comes in between
+    // removes it once more, which does no harm.
     if (fileMade && getpid() == owner) {
-        fileMade = 0;
         unlink(ownPath);
+        fileMade = 0;
     }
 }
