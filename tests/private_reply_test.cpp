@@ -5,6 +5,7 @@
 // Return.txt, and that it goes when the browser ends: at the end, on the
 // signals that end a browser, and, for a browser killed outright, at the
 // next browser's start.
+#include "co_user.h"
 #include "files.h"
 #include "network.h"
 #include "terminal.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <set>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -31,7 +31,6 @@ extern char** environ;
 namespace {
 
 const std::string userNumber = std::to_string(geteuid());
-const int otherUser = 65534;
 
 bool startsWith(const std::string& text, const std::string& head)
 {
@@ -295,29 +294,14 @@ TEST(PrivateReply, AnInheritedNameIsReplacedOrTakenAway)
     }
 }
 
-// Runs action in a child process as another, unprivileged user; whether
-// it succeeded.
-bool asOtherUser(const std::function<bool()>& action)
-{
-    pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(otherUser) != 0 || setuid(otherUser) != 0)
-            _exit(2);
-        _exit(action() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The private folder's name in a temporary folder that all users share
 // (mode 1777, as /tmp): whatever holds the name and is not a folder of the
 // user's own with mode 0700 is not used. Nothing is made in it or through
 // it, no open blocks, and replies still come through Return.txt.
 TEST(PrivateReply, ANameInTheSharedTemporaryFolderThatIsNotTheUsersOwnFolderIsNotUsed)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "acting as a second user needs root";
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
     struct Case {
         const char* what;
         bool byOtherUser;
@@ -364,7 +348,8 @@ TEST(PrivateReply, ANameInTheSharedTemporaryFolderThatIsNotTheUsersOwnFolderIsNo
         std::string ownFolder = place.net.root() + "/own";
         ASSERT_EQ(mkdir(ownFolder.c_str(), 0700), 0);
         std::string name = place.folder();
-        bool planted = c.byOtherUser ? asOtherUser([&] { return c.plant(name, ownFolder); }) : c.plant(name, ownFolder);
+        bool planted = c.byOtherUser ? runAsUser(coUser, [&] { return c.plant(name, ownFolder) ? 0 : 1; }) == 0
+                                     : c.plant(name, ownFolder);
         ASSERT_TRUE(planted);
         place.writeIdiomReplier("replier", "/print still answered");
         RunResult run = place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\nreplier KEY\n/end\n");
