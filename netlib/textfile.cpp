@@ -54,8 +54,9 @@ int linkRule(int followLinks)
     return followLinks ? 0 : O_NOFOLLOW;
 }
 
-// The first line from the start of the open file, by the reading rule.
-int readLineFrom(int fd, char* line, int maxChars)
+} // namespace
+
+int readFirstLineOf(int fd, char* line, int maxChars)
 {
     char block[256];
     int stored = 0;
@@ -82,8 +83,6 @@ int readLineFrom(int fd, char* line, int maxChars)
     line[stored] = '\0';
     return stored;
 }
-
-} // namespace
 
 #ifdef _WIN32
 
@@ -113,7 +112,7 @@ int readFirstLine(const char* path, char* line, int maxChars, int followLinks)
     int fd = openRegularFile(path, O_RDONLY | linkRule(followLinks));
     if (fd < 0)
         return -1;
-    int stored = readLineFrom(fd, line, maxChars);
+    int stored = readFirstLineOf(fd, line, maxChars);
     close(fd);
     return stored;
 }
@@ -127,7 +126,7 @@ int takeFirstLine(const char* path, char* line, int maxChars)
     int fd = openRegularFile(path, O_RDWR | O_NOFOLLOW);
     if (fd < 0)
         return 0;
-    int taken = isSoleRegularFile(fd) && readLineFrom(fd, line, maxChars) > 0 && ftruncate(fd, 0) == 0;
+    int taken = isSoleRegularFile(fd) && readFirstLineOf(fd, line, maxChars) > 0 && ftruncate(fd, 0) == 0;
     close(fd);
     if (!taken)
         line[0] = '\0';

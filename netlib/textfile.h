@@ -12,6 +12,9 @@
 enum { LINKS_REFUSED = 0, LINKS_FOLLOWED = 1 };
 int readFirstLine(const char* path, char* line, int maxChars, int followLinks);
 
+// The same for a file opened already, read from where it stands.
+int readFirstLineOf(int fd, char* line, int maxChars);
+
 // Takes a reply: reads the first line of the reply file at path into line
 // by the same rule, and empties the file, both through one open of it, so
 // that what is read and what is emptied are the same file. Only a reply

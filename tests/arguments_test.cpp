@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,30 @@ TEST(ArgumentRule, ReportsOverflowWhenStoreOrWordArrayIsTooSmall)
 int leadByte81(unsigned char c)
 {
     return c == 0x81;
+}
+
+// A store one byte too small: the split fails, and not a byte is written
+// past the store, whichever byte would have been the one too many.
+TEST(ArgumentRule, NeverWritesPastAStoreOneByteTooSmall)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        LeadByteTest isLeadByte;
+    };
+    const Case cases[] = {
+        {"a character", "p abcd", nullptr},
+        {"a terminator", "p abc", nullptr},
+        {"a two-byte character", "p ab\x81x", leadByte81},
+    };
+    const int capacity = 3;
+    for (const Case& c : cases) {
+        char store[capacity + 8];
+        memset(store, '#', sizeof store);
+        char* words[4];
+        EXPECT_EQ(splitCommandLine(c.line, 1, store, capacity, words, 4, c.isLeadByte), -1) << c.what;
+        EXPECT_EQ(std::string(store + capacity, 8), std::string(8, '#')) << c.what;
+    }
 }
 
 TEST(ArgumentRule, LeadByteTakesTheNextByteAsPartOfOneCharacter)

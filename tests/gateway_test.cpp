@@ -70,6 +70,9 @@ TEST(Gateway, StartsNothingWithoutAServerOrWhenTheWordsDoNotFit)
         {"a name that leaves the network", {"../mark", "KEY"}, "go: cannot start server ../mark\n"},
         {"a name with a line feed, shown on one line", {"mark\n", "KEY"},
          "go: cannot start server mark?\n"},
+        // A name of 70 characters: its first 64 show, then "...".
+        {"a name too long for a server", {std::string(64, 'n') + "ABCDEF", "KEY"},
+         "go: cannot start server " + std::string(64, 'n') + "...\n"},
         // 300 quotes need 600 characters once escaped: more than a launch carries
         {"too long once quoted", {"mark", "KEY", std::string(300, '"')},
          "go: cannot start server mark\n"},

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The layout tool morvalo-netsetup: a network it lays out works at once,
 // its key is guarded, and misuse ends with a message and a failing status.
+#include "co_user.h"
 #include "network.h"
 #include "transcripts.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -22,10 +26,11 @@ const std::string& banner = banner326;
 struct Place {
     Place() : net(root() + "/my net/"), work(root() + "/desk") {}
     std::string root() const { return realPath(scratch.root()); }
-    RunResult setup(const std::vector<std::string>& args) const
+    RunResult setup(const std::vector<std::string>& args, const UserIds* user = nullptr) const
     {
         RunOptions options;
         options.workDir = root();
+        options.user = user;
         return scratch.run(programPath("morvalo-netsetup"), args, options);
     }
     RunResult create(std::vector<std::string> options = {}) const
@@ -59,6 +64,26 @@ int permissions(const std::string& path)
     struct stat info;
     return lstat(path.c_str(), &info) == 0 ? (int)(info.st_mode & 07777) : -1;
 }
+
+long groupOf(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? (long)info.st_gid : -1;
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+const char* const shippedServers[] = {"clocker", "argecho", "go"};
 
 std::string withoutTimes(const std::string& text)
 {
@@ -150,6 +175,12 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         {{"lay"}, 2},
         {{"create", "only-one"}, 2},
         {{"create", "--force", "a", "b"}, 2},
+        // A key cannot be both replaced and kept.
+        {{"create", "--new-key", "--keep-key", "my net", "desk"}, 2},
+        {{"create", "--keep-key", "--new-key", "my net", "desk"}, 2},
+        {{"create", "my net", "desk", "--group"}, 2},
+        {{"create", "--group"}, 2},
+        {{"create", "--new-key", "--group", "no such group here", "my net", "desk"}, 1},
         {{"add", "my net", "x"}, 2},
         {{"add", "no net", "x", "mine.sh"}, 1},
         {{"add", "my net", "x", "missing.sh"}, 1},
@@ -258,15 +289,196 @@ TEST(NetSetup, WritesNoFileThroughAPlantedLink)
     EXPECT_FALSE(fileExists(elsewhere + "/clocker.exe"));
 }
 
-TEST(NetSetup, KeyIsTheOwnersOnlyWhateverTheFileMask)
+// Every folder and file has its mode from the tool, whatever the user's
+// file mask: a network is its owner's alone, and a key that was readable
+// by others is kept as the owner's only.
+TEST(NetSetup, EveryModeIsTheToolsWhateverTheFileMask)
 {
+    for (mode_t mask : {0000, 0077}) {
+        SCOPED_TRACE(mask);
+        Place place;
+        writeExecutable(place.root() + "/mine.sh", "#!/bin/sh\n");
+        mode_t before = umask(mask);
+        RunResult made = place.create();
+        RunResult added = place.setup({"add", "my net", "mine", "mine.sh"});
+        writeFile(place.net + "Key.txt", "my own key");
+        chmod((place.net + "Key.txt").c_str(), 0644);
+        RunResult kept = place.create({"--keep-key"});
+        umask(before);
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_EQ(added.status, 0) << added.err;
+        ASSERT_EQ(kept.status, 0) << kept.err;
+        EXPECT_EQ(place.key(), "my own key");
+        const std::pair<std::string, int> modes[] = {
+            {place.net, 0755},
+            {place.net + "Key.txt", 0600},
+            {place.net + "Return.txt", 0600},
+            {place.net + "clocker", 0755},
+            {place.net + "clocker/clocker.exe", 0755},
+            {place.net + "mine", 0755},
+            {place.net + "mine/mine.exe", 0755},
+            {place.work, 0755},
+            {place.work + "/C:", 0755},
+            {place.work + "/C:/NetworkSetting.txt", 0644},
+        };
+        for (const auto& [path, mode] : modes)
+            EXPECT_EQ(permissions(path), mode) << path;
+    }
+}
+
+// A create that fails half-way over a network that was there takes back
+// only what it made: the network's key and reply file stay.
+TEST(NetSetup, AFailedCreateOverANetworkKeepsItsKeyAndReplyFile)
+{
+    for (const char* keyOption : {"--new-key", "--keep-key"}) {
+        SCOPED_TRACE(keyOption);
+        Place place;
+        ASSERT_EQ(place.create().status, 0);
+        std::string key = place.key();
+        // A folder where the last server's program goes: its copy fails.
+        ASSERT_EQ(unlink((place.net + "go/go.exe").c_str()), 0);
+        ASSERT_EQ(mkdir((place.net + "go/go.exe").c_str(), 0755), 0);
+        RunResult failed = place.create({keyOption});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find("go.exe"), std::string::npos) << failed.err;
+        EXPECT_TRUE(isPlainFile(place.net + "Key.txt"));
+        EXPECT_TRUE(isPlainFile(place.net + "Return.txt"));
+        if (std::string(keyOption) == "--keep-key") {
+            EXPECT_EQ(place.key(), key);
+        }
+        EXPECT_TRUE(isPlainFile(place.net + "clocker/clocker.exe"));
+    }
+}
+
+// Another user who may write the working folder and the network folder
+// plants links where the tool adds names of its own: the working folder's
+// C:, a server folder. Root's run is refused, and writes nothing where the
+// links point.
+TEST(NetSetup, RefusesLinksAnotherUserPlanted)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    for (const char* planted : {"desk/C:", "my net/clocker"}) {
+        SCOPED_TRACE(planted);
+        Place place;
+        openToEveryone(place.root());
+        std::string elsewhere = place.root() + "/elsewhere";
+        ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+        writeFile(elsewhere + "/NetworkSetting.txt", "/their/net/\n");
+        for (const std::string& shared : {place.net, place.work}) {
+            ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+            ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+        }
+        std::string at = place.root() + "/" + planted;
+        ASSERT_EQ(runAsUser(coUser, [&] { return symlink(elsewhere.c_str(), at.c_str()); }), 0);
+
+        RunResult run = place.create();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("(a link?)"), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(elsewhere + "/NetworkSetting.txt"), "/their/net/\n");
+        EXPECT_EQ(namesIn(elsewhere), std::vector<std::string>{"NetworkSetting.txt"});
+        EXPECT_FALSE(fileExists(place.net + "Key.txt")) << "a refused run changes nothing";
+    }
+}
+
+// Another user who may write the network folder swaps each server folder
+// for a link to a folder of root's, back and forth, while root lays the
+// network out again and again: whatever moment a run meets, no copy ever
+// lands in root's folder. A run may fail when it meets a link; it then
+// takes back what it made.
+TEST(NetSetup, AnotherUserSwappingServerFoldersNeverCarriesACopyOutOfTheNetwork)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
     Place place;
-    mode_t before = umask(0);
-    RunResult made = place.create();
-    umask(before);
+    openToEveryone(place.root());
+    std::string roots = place.root() + "/root's own";
+    ASSERT_EQ(mkdir(roots.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(place.net.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(place.net.c_str(), 0777), 0);
+    std::string ready = place.net + "swapping";
+    int swapper = startAsUser(coUser, [&] {
+        for (const char* name : shippedServers) {
+            std::string folder = place.net + name;
+            if (mkdir(folder.c_str(), 0755) != 0 || symlink(roots.c_str(), (folder + ".swap").c_str()) != 0)
+                return 1;
+        }
+        writeFile(ready, "");
+        for (;;)
+            for (const char* name : shippedServers) {
+                std::string folder = place.net + name;
+                renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, (folder + ".swap").c_str(), RENAME_EXCHANGE);
+            }
+    });
+    ASSERT_GT(swapper, 0);
+    for (int wait = 0; wait < 500 && !fileExists(ready); wait++)
+        usleep(10000);
+    ASSERT_TRUE(fileExists(ready));
+    int laidOut = 0;
+    for (int run = 0; run < 20; run++) {
+        RunResult result = place.create({"--new-key"});
+        EXPECT_NE(result.status, 2) << result.err;
+        laidOut += result.status == 0;
+    }
+    stopStartedUser(swapper);
+    EXPECT_EQ(namesIn(roots), std::vector<std::string>{}) << laidOut << " of 20 runs laid the network out";
+}
+
+// A network for a group: its folders, key and reply file are the group's.
+// A member who is not the one who laid it out runs the browser with the
+// key, takes and empties replies, and adds servers that the others use.
+TEST(NetSetup, AGroupsMembersShareANetworkOneOfThemLaidOut)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    const unsigned group = 64200;
+    const UserIds creator = {64201, 64201, {group}};
+    const UserIds member = {64202, 64202, {group}};
+    Place place;
+    openToEveryone(place.root());
+    handOver(place.root(), creator);
+    std::string memberDesk = place.root() + "/member's desk";
+    ASSERT_EQ(mkdir(memberDesk.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((memberDesk + "/C:").c_str(), 0755), 0);
+    writeFile(memberDesk + "/C:/NetworkSetting.txt", place.net);
+    handOver(memberDesk, member);
+    writeExecutable(place.root() + "/replier.sh",
+                    "#!/bin/sh\nprintf '/printf replied %s' \"$2\" > \"" + place.net + "Return.txt\"\n");
+
+    RunResult made = place.setup({"create", "--group", std::to_string(group), "my net", "desk"}, &creator);
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(permissions(place.net + "Key.txt"), 0600);
-    EXPECT_EQ(permissions(place.net + "clocker/clocker.exe"), 0755);
+    std::vector<std::pair<std::string, int>> modes = {
+        {place.net, 02775}, {place.net + "Key.txt", 0640}, {place.net + "Return.txt", 0660}};
+    for (const char* server : shippedServers)
+        modes.push_back({place.net + server, 02775});
+    for (const auto& [path, mode] : modes) {
+        EXPECT_EQ(permissions(path), mode) << path;
+        EXPECT_EQ(groupOf(path), (long)group) << path;
+    }
+
+    RunResult added = place.setup({"add", "my net", "replier", "replier.sh"}, &member);
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(permissions(place.net + "replier"), 02775);
+    EXPECT_EQ(groupOf(place.net + "replier"), (long)group);
+    EXPECT_EQ(permissions(place.net + "replier/replier.exe"), 0755);
+
+    std::string key = place.key();
+    struct Turn {
+        const UserIds* user;
+        std::string desk;
+        std::string word;
+    };
+    for (const Turn& turn : {Turn{&member, memberDesk, "member"}, Turn{&creator, place.work, "creator"}}) {
+        SCOPED_TRACE(turn.word);
+        RunOptions session;
+        session.user = turn.user;
+        session.workDir = turn.desk;
+        session.input = "replier " + key + " " + turn.word + "\n/end\n";
+        RunResult run = place.scratch.run(programPath("morvalo"), {key}, session);
+        EXPECT_EQ(run.out, banner + ">replied " + turn.word + "\n>" + closing326);
+        EXPECT_EQ(readFile(place.net + "Return.txt"), "") << "taken and emptied";
+        EXPECT_EQ(permissions(place.net + "Return.txt"), 0660);
+    }
 }
 
 // A folder name is the name as given, a trailing line feed included;

@@ -13,7 +13,7 @@
 #include "text.h"
 #include "textfile.h"
 
-#include <cstdio>
+#include <stdio.h>
 
 namespace {
 
@@ -72,7 +72,7 @@ int misuse(const char* a, const char* b = "")
 void writeUsage(void (*write)(const char*))
 {
     write("usage: morvalo-netsetup create [--new-key | --keep-key] [--show-key]\n"
-          "                               NETDIR WORKDIR\n"
+          "                               [--group GROUP] NETDIR WORKDIR\n"
           "       morvalo-netsetup add [--replace] NETDIR NAME PROGRAM\n"
           "       morvalo-netsetup --help | --version\n"
           "\n"
@@ -89,6 +89,7 @@ void writeUsage(void (*write)(const char*))
     write("          --new-key   replace the key of an existing network\n"
           "          --keep-key  keep the key of an existing network (or make one)\n"
           "          --show-key  print the access key\n"
+          "          --group GROUP  lay the network out for the members of GROUP\n"
           "add     copies PROGRAM (an executable file) into the network NETDIR as\n"
           "        the server NAME, that is NETDIR/NAME/NAME.exe.\n"
           "          --replace   replace a server of that name\n");
@@ -133,26 +134,42 @@ int serverPath(char* path, const char* net, const char* name)
     return joinPath(path, net, name, "/", name) && textAppend(path, TOOL_PATH_CAPACITY, ".exe");
 }
 
+// The program's name inside its server folder: NAME.exe.
+int programName(char* file, const char* name)
+{
+    return textCopy(file, NAME_CAPACITY, name) && textAppend(file, NAME_CAPACITY, ".exe");
+}
+
 const char folderRefusal[] = " is no folder of the network's own (a link?)";
 
-// A server folder that is there must be a folder of the network itself:
-// a link there would carry the server somewhere else.
+// A quick look before anything is touched: a server folder that is there
+// must be a folder of the network itself, since a link there would carry
+// the server somewhere else. The held folders decide in the end.
 int serverFolderUsable(const char* net, const char* name)
 {
     char folder[TOOL_PATH_CAPACITY];
     return joinPath(folder, net, name) && (!nameExists(folder) || isPlainFolder(folder));
 }
 
-// Makes NET NAME/ and copies the program in as NAME.exe.
-int placeServer(const char* net, const char* name, const char* program)
+// Makes the server folder NAME in the network folder held, and copies the
+// program in as NAME.exe; net names the network folder in messages. The
+// folder is never a link, whatever takes its name meanwhile: the copy
+// goes into the folder that was checked.
+int placeServer(int netFolder, const char* net, const char* name, const char* program, long group, int replace)
 {
-    char folder[TOOL_PATH_CAPACITY];
     char target[TOOL_PATH_CAPACITY];
-    if (!joinPath(folder, net, name) || !serverPath(target, net, name))
-        return fail("cannot copy ", program, " to ", target);
-    if (!makeFolders(folder))
-        return fail("cannot make ", folder);
-    if (!placeFile(target, FILE_PROGRAM, "", program))
+    char file[NAME_CAPACITY];
+    if (!serverPath(target, net, name) || !programName(file, name))
+        return fail("cannot copy ", program, " into ", net);
+    int serverFolder = makeOwnFolder(netFolder, name, group);
+    if (serverFolder == NO_FOLDER)
+        return fail(net, name, folderRefusal);
+    // A folder that was there joins the group the network is laid out for.
+    if (group != NO_GROUP && groupOfNetwork(serverFolder) != group && !setFolderAccess(serverFolder, group))
+        return fail("cannot give ", net, name, " to the network's group");
+    if (!replace && nameKind(serverFolder, file) != NAME_NONE)
+        return fail("the server ", name, " exists: give --replace to replace it");
+    if (!placeFile(serverFolder, file, FILE_PROGRAM, group, "", 0, program))
         return fail("cannot copy ", program, " to ", target);
     return STATUS_DONE;
 }
@@ -165,33 +182,53 @@ enum KeyMode { KEY_REFUSE, KEY_NEW, KEY_KEEP };
 // made so far.
 KeyMode keyMode = KEY_REFUSE;
 int showKey = 0;
+const char* groupGiven = nullptr;
+long networkGroup = NO_GROUP;
 const char* netGiven = "";
 const char* workGiven = "";
 char shippedPaths[3][TOOL_PATH_CAPACITY];
 int keepKey = 0;
 char freshKey[KEY_LENGTH + 1];
+// The key as the network's programs read it (its first line), to keep.
+char keptKey[NETWORK_TEXT_CAPACITY];
+int keptKeyLength = 0;
 char netPath[TOOL_PATH_CAPACITY];       // absolute, with its trailing separator
 char settingFile[TOOL_PATH_CAPACITY];
+int netFolder = NO_FOLDER;
+int settingFolder = NO_FOLDER;
 
 const char lineBreakRefusal[] = "the network folder's path holds a line break or a Ctrl-Z,"
                                 " which the setting file cannot carry";
+const char settingFolderRefusal[] = " is no folder of the working folder's own (a link?)";
 
 int readCreateOptions(int argc, char** argv)
 {
     int at = 0;
+    int newKey = 0;
+    int keptKeyAsked = 0;
     for (; at < argc && argv[at][0] == '-'; at++) {
-        if (textEqual(argv[at], "--new-key"))
+        if (textEqual(argv[at], "--new-key")) {
+            newKey = 1;
             keyMode = KEY_NEW;
-        else if (textEqual(argv[at], "--keep-key"))
+        } else if (textEqual(argv[at], "--keep-key")) {
+            keptKeyAsked = 1;
             keyMode = KEY_KEEP;
+        }
         else if (textEqual(argv[at], "--show-key"))
             showKey = 1;
-        else if (textEqual(argv[at], "--")) {
+        else if (textEqual(argv[at], "--group")) {
+            if (++at == argc)
+                return misuse("create: --group needs a group");
+            groupGiven = argv[at];
+        } else if (textEqual(argv[at], "--")) {
             at++;
             break;
         } else
             return misuse("create: unknown option ", argv[at]);
     }
+    // A key cannot be both replaced and kept.
+    if (newKey && keptKeyAsked)
+        return misuse("create: give --new-key or --keep-key, not both");
     if (argc - at != 2)
         return misuse("create needs NETDIR and WORKDIR");
     netGiven = argv[at];
@@ -232,14 +269,17 @@ int findShippedPrograms()
     return STATUS_DONE;
 }
 
-// The key file of a network that holds a key to keep: a file of the
-// network itself that is not empty.
-int holdsKey(const char* keyFile)
+// The key of the network in the folder held: the first line of a key file
+// of the network itself, as the network's programs read it; 0 when there
+// is none (no key file, a link, or nothing in it).
+int readKeptKey(int folder)
 {
-    if (!isPlainFile(keyFile))
+    int fd = openFileIn(folder, "Key.txt");
+    if (fd < 0)
         return 0;
-    char first[2];
-    return readFirstLine(keyFile, first, 1, LINKS_REFUSED) > 0;
+    keptKeyLength = readFirstLineOf(fd, keptKey, NETWORK_TEXT_MAX);
+    closeFile(fd);
+    return keptKeyLength > 0;
 }
 
 // Everything that can be checked before the file system is touched.
@@ -250,27 +290,39 @@ int checkBeforeCreate()
     int status = findShippedPrograms();
     if (status != STATUS_DONE)
         return status;
+    if (groupGiven && (networkGroup = findGroup(groupGiven)) == NO_GROUP)
+        return fail("no group ", groupGiven, " is known here");
     char keyFile[TOOL_PATH_CAPACITY];
     char netSlash[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, netGiven, "/Key.txt") || !joinPath(netSlash, netGiven, "/"))
+    char settingFolderPath[TOOL_PATH_CAPACITY];
+    if (!joinPath(keyFile, netGiven, "/Key.txt") || !joinPath(netSlash, netGiven, "/")
+        || !joinPath(settingFolderPath, workGiven, "/C:"))
         return fail("the network folder's path is too long");
     if (nameExists(keyFile) && keyMode == KEY_REFUSE)
         return fail(keyFile, " exists: give --new-key to replace that network's key or --keep-key to keep it");
     for (int i = 0; i < shippedCount; i++)
         if (!serverFolderUsable(netSlash, shippedNames[i]))
             return fail(netSlash, shippedNames[i], folderRefusal);
-    keepKey = keyMode == KEY_KEEP && holdsKey(keyFile);
+    if (!settingFileIsFixed && nameExists(settingFolderPath) && !isPlainFolder(settingFolderPath))
+        return fail(settingFolderPath, settingFolderRefusal);
+    int keyFolder = keyMode == KEY_KEEP ? holdFolder(netGiven) : NO_FOLDER;
+    keepKey = keyFolder != NO_FOLDER && readKeptKey(keyFolder);
+    releaseFolder(keyFolder);
     if (!keepKey && !makeFreshKey(freshKey, sizeof freshKey))
         return fail("cannot read the system's random source for a key");
     return STATUS_DONE;
 }
 
-// The network folder and the setting file's folder, made where missing;
-// the network path is checked once it is known in full.
+// The network folder and the setting file's folder, made where missing
+// and held; the network path is checked once it is known in full.
 int makeCreateFolders()
 {
-    if (!makeFolders(netGiven) || !fullFolderPath(netGiven, netPath, sizeof netPath))
+    netFolder = makeFolders(netGiven);
+    if (netFolder == NO_FOLDER || !fullFolderPath(netGiven, netPath, sizeof netPath))
         return failAndUndo("cannot make ", netGiven);
+    // The path written into the setting file names the folder laid out.
+    if (!isFolderAt(netFolder, netPath))
+        return failAndUndo(netGiven, " was replaced while it was laid out");
     if (holdsLineBreak(netPath))
         return failAndUndo(lineBreakRefusal);
     if (textLength(netPath) > NETWORK_PATH_FITTING_MAX) {
@@ -278,39 +330,51 @@ int makeCreateFolders()
         textFromNumber(limit, sizeof limit, NETWORK_PATH_FITTING_MAX);
         return failAndUndo("the network folder's path is longer than ", limit, " characters");
     }
+    if (networkGroup != NO_GROUP && !setFolderAccess(netFolder, networkGroup))
+        return failAndUndo("cannot give ", netGiven, " to the group ", groupGiven);
     char work[TOOL_PATH_CAPACITY];
+    int workFolder = makeFolders(workGiven);
+    if (workFolder == NO_FOLDER || !fullFolderPath(workGiven, work, sizeof work))
+        return failAndUndo("cannot make ", workGiven);
     if (settingFileIsFixed) {
         // The setting file is one file of the machine, whatever the
         // working folder: WORKDIR is only where the programs are started.
-        if (!makeFolders(workGiven) || !fullFolderPath(workGiven, work, sizeof work))
-            return failAndUndo("cannot make ", workGiven);
         textCopy(settingFile, sizeof settingFile, settingFileName);
+        settingFolder = holdFolder("C:/");
+        if (settingFolder == NO_FOLDER)
+            return failAndUndo("cannot write ", settingFile);
         return STATUS_DONE;
     }
-    char settingFolder[TOOL_PATH_CAPACITY];
-    if (!joinPath(settingFolder, workGiven, "/C:") || !makeFolders(settingFolder)
-        || !fullFolderPath(workGiven, work, sizeof work))
-        return failAndUndo("cannot make ", workGiven, "/C:");
+    // C: is the tool's own name in the working folder: a link there
+    // would carry the setting file elsewhere.
+    settingFolder = makeOwnFolder(workFolder, "C:", NO_GROUP);
+    if (settingFolder == NO_FOLDER)
+        return failAndUndo(work, "C:", settingFolderRefusal);
     if (!joinPath(settingFile, work, settingFileName))
         return failAndUndo("cannot write ", work, settingFileName);
     return STATUS_DONE;
 }
 
 // The key, the reply file, the servers and the setting file, each placed
-// afresh; the setting file last, so that it names a network laid out.
+// afresh; the setting file last, so that it names a network laid out. A
+// kept key is placed afresh too, so that it has the key's permissions.
 int placeNetworkFiles()
 {
-    char file[TOOL_PATH_CAPACITY];
-    if (!keepKey && (!joinPath(file, netPath, "Key.txt") || !placeFile(file, FILE_PRIVATE, freshKey, nullptr)))
+    if (keepKey && !readKeptKey(netFolder))
+        return failAndUndo("cannot read the key to keep in ", netPath, "Key.txt");
+    const char* key = keepKey ? keptKey : freshKey;
+    int keyLength = keepKey ? keptKeyLength : textLength(freshKey);
+    if (!placeFile(netFolder, "Key.txt", FILE_KEY, networkGroup, key, keyLength, nullptr))
         return failAndUndo("cannot write ", netPath, "Key.txt");
-    if (!joinPath(file, netPath, "Return.txt") || !placeFile(file, FILE_PLAIN, "", nullptr))
+    if (!placeFile(netFolder, "Return.txt", FILE_REPLY, networkGroup, "", 0, nullptr))
         return failAndUndo("cannot write ", netPath, "Return.txt");
     for (int i = 0; i < shippedCount; i++)
-        if (placeServer(netPath, shippedNames[i], shippedPaths[i]) != STATUS_DONE) {
+        if (placeServer(netFolder, netPath, shippedNames[i], shippedPaths[i], networkGroup, 1) != STATUS_DONE) {
             undoPlacing();
             return STATUS_FAILED;
         }
-    if (!placeFile(settingFile, FILE_PLAIN, netPath, nullptr))
+    const char* settingName = settingFile + textLength(settingFile) - textLength("NetworkSetting.txt");
+    if (!placeFile(settingFolder, settingName, FILE_SETTING, NO_GROUP, netPath, textLength(netPath), nullptr))
         return failAndUndo("cannot write ", settingFile);
     return STATUS_DONE;
 }
@@ -322,21 +386,17 @@ void showLaidOut()
     outText("\nsetting file ");
     outText(settingFile);
     outText("\n");
-    char keyFile[TOOL_PATH_CAPACITY];
-    joinPath(keyFile, netPath, "Key.txt");
     if (!showKey) {
         outText("access key in ");
-        outText(keyFile);
-        outText("\n");
+        outText(netPath);
+        outText("Key.txt\n");
         return;
     }
-    char keyLine[NETWORK_TEXT_CAPACITY];
-    if (keepKey)
-        readFirstLine(keyFile, keyLine, NETWORK_TEXT_MAX, LINKS_REFUSED);
-    else
-        textCopy(keyLine, sizeof keyLine, freshKey);
     outText("access key: ");
-    outText(keyLine);
+    if (keepKey)
+        outBytes(keptKey, keptKeyLength);
+    else
+        outText(freshKey);
     outText("\n");
 }
 
@@ -399,7 +459,8 @@ int add(int argc, char** argv)
     if (status != STATUS_DONE)
         return status;
     char net[TOOL_PATH_CAPACITY];
-    if (!fullFolderPath(netGiven, net, sizeof net))
+    int netFolder = holdFolder(netGiven);
+    if (netFolder == NO_FOLDER || !fullFolderPath(netGiven, net, sizeof net))
         return fail("cannot enter ", netGiven);
     if (!serverFolderUsable(net, name))
         return fail(net, name, folderRefusal);
@@ -409,7 +470,8 @@ int add(int argc, char** argv)
     if (nameExists(target) && !replace)
         return fail("the server ", name, " exists: give --replace to replace it");
 
-    if (placeServer(net, name, program) != STATUS_DONE) {
+    // A server of a network laid out for a group is the group's too.
+    if (placeServer(netFolder, net, name, program, groupOfNetwork(netFolder), replace) != STATUS_DONE) {
         undoPlacing();
         return STATUS_FAILED;
     }

@@ -4,6 +4,13 @@
 // system, then place each file through placing.cpp, which can take a
 // failed run back; the platform's file system and random source sit
 // behind system_posix.cpp and system_windows.cpp.
+//
+// Another user may be able to write the folders the tool works in, and
+// swap a name for a link between a check and a write. So a run holds
+// every folder it works in open from the moment it has checked it, and
+// names each file and folder inside relative to the folder it holds: a
+// check and what follows it concern the same folder, wherever a link
+// put in its path meanwhile would point.
 #ifndef TOOLS_NETSETUP_H
 #define TOOLS_NETSETUP_H
 
@@ -14,22 +21,36 @@ enum {
     // even though the network path itself is held to
     // NETWORK_PATH_FITTING_MAX, so that every name in it fits.
     TOOL_PATH_CAPACITY = 4096,
+    // One name inside a folder.
+    NAME_CAPACITY = 256,
     // Letters and digits: a key is passed as one word on command lines.
     KEY_LENGTH = 32,
 };
 
 static_assert((int)KEY_LENGTH <= (int)NETWORK_TEXT_MAX, "a fresh key is read back whole");
 static_assert((int)NETWORK_PATH_FITTING_MAX < (int)TOOL_PATH_CAPACITY, "the network path fits the tool's paths");
+static_assert((int)SERVER_NAME_MAX + 8 < (int)NAME_CAPACITY, "a server's program and its new copy have names");
 
 // Exit statuses of the tool.
 enum { STATUS_DONE = 0, STATUS_FAILED = 1, STATUS_MISUSE = 2 };
 
-// How a placed file may be read: the key by its owner only, programs by
-// everyone and run, other files as the user's file mask says.
-enum FileKind { FILE_PRIVATE, FILE_PROGRAM, FILE_PLAIN };
+// What the tool places. Each has permissions of its own, whatever the
+// user's file mask: a network is its owner's alone unless it is laid out
+// for a group, whose members then share its folders, key and reply file.
+enum FileKind { FILE_KEY, FILE_REPLY, FILE_PROGRAM, FILE_SETTING };
+// No group: the network is its owner's.
+const long NO_GROUP = -1;
+int fileMode(FileKind kind, long group);
+int folderMode(long group);
 
-// Results of makeFolder.
-enum { FOLDER_FAILED = 0, FOLDER_MADE = 1, FOLDER_EXISTED = 2 };
+// A folder held open for the rest of the run (a small number), or none.
+enum { NO_FOLDER = -1 };
+// A folder name inside a held folder: one on a path the user gave, where
+// a link is followed as given, or one the tool itself adds, where a link
+// is refused.
+enum FolderName { GIVEN_NAME, OWN_NAME };
+// What a name in a folder is; a link is not followed.
+enum { NAME_NONE, NAME_FILE, NAME_FOLDER, NAME_OTHER };
 
 // --- the platform (system_posix.cpp, system_windows.cpp) ---
 
@@ -39,28 +60,56 @@ extern const char programSuffix[];
 // the machine (Windows) rather than a name inside the working folder.
 extern const int settingFileIsFixed;
 int isPathSeparator(char c);
+// The length of the part of path that names where it starts (the root
+// folder, a drive, a share); 0 for a path from the working folder.
+int pathRootLength(const char* path);
 
 // The absolute path of an existing folder, links resolved where the
 // system has them, with one trailing separator.
 int fullFolderPath(const char* folder, char* result, int capacity);
 
+// Paths the user gives: the programs to copy in, and quick looks at names
+// before a run touches anything (the held folders below decide).
 int nameExists(const char* path);       // anything there; a link is not followed
 int isPlainFolder(const char* path);    // a folder, and no link to one
-int isPlainFile(const char* path);      // a regular file, and no link to one
 int isRegularFile(const char* path);    // a regular file, a link followed
 int isProgramFile(const char* path);    // a regular file this system can run
-int makeFolder(const char* path);       // FOLDER_MADE, FOLDER_EXISTED or FOLDER_FAILED
-int removeFolder(const char* path);     // 1 when an empty folder was removed
-int removeName(const char* path);       // a file or a link (never what it points at)
-// Creates a file that must not exist yet, never through a link, with the
-// kind's permissions from its first byte; a descriptor, or -1.
-int createNewFile(const char* path, FileKind kind);
 int openForReading(const char* path);
+
+// Holds the folder at path, links in the path followed as given.
+int holdFolder(const char* path);
+// Holds the folder name inside folder, made when missing (with exactly
+// the mode and the group folderMode gives for group); *made tells whether
+// it was.
+int enterFolder(int folder, const char* name, FolderName rule, long group, int* made);
+void releaseFolder(int folder);
+// Whether the held folder is the one path names now.
+int isFolderAt(int folder, const char* path);
+int nameKind(int folder, const char* name);
+// Gives the held folder the mode folderMode gives for group, and the
+// group unless NO_GROUP.
+int setFolderAccess(int folder, long group);
+// The group of a network laid out for one (group-writable and set-group-
+// ID), or NO_GROUP.
+long groupOfNetwork(int folder);
+// The number of the group named (by name, or by number), or NO_GROUP.
+long findGroup(const char* name);
+
+// Creates the file name in folder, which must not exist yet, never through
+// a link, with the mode fileMode gives and the group from its first byte;
+// a descriptor, or -1.
+int createNewFile(int folder, const char* name, FileKind kind, long group);
+// Opens the regular file name in folder for reading, never through a link
+// and without waiting; a descriptor, or -1.
+int openFileIn(int folder, const char* name);
+// Renames from over to in folder, replacing a file or link that is there.
+int moveOver(int folder, const char* from, const char* to);
+int removeName(int folder, const char* name);   // a file or a link (never what it points at)
+int removeFolder(int folder, const char* name); // 1 when an empty folder was removed
 long readBytes(int fd, char* bytes, long count);    // 0 at the end, -1 on failure
 int writeBytes(int fd, const char* bytes, long count); // 1 when all were written
 int closeFile(int fd);                  // 1 when what was written is kept
-// Renames from over to, replacing a file or link that is there.
-int moveOver(const char* from, const char* to);
+
 // Fills bytes from the system's random source; 0 when it cannot be read.
 int randomBytes(unsigned char* bytes, int count);
 
@@ -71,16 +120,22 @@ int makeFreshKey(char* key, int capacity);
 
 // --- placing files (placing.cpp) ---
 
-// Makes a folder and any missing folders above it, remembering which it
-// made; 1 when the whole path is a folder afterwards.
+// Holds the folder at path, making every missing folder along it and
+// remembering which it made; NO_FOLDER when the whole path is no folder
+// afterwards.
 int makeFolders(const char* path);
-// Places content (or, with sourcePath, that file's bytes) at target: it
-// is written to target + ".new", created afresh, then renamed over
-// target, so no link at either name is ever written through and a server
-// that is running keeps its own file.
-int placeFile(const char* target, FileKind kind, const char* content, const char* sourcePath);
+// Holds the folder name inside folder, a name the tool adds (never a
+// link), made when missing and then remembered.
+int makeOwnFolder(int folder, const char* name, long group);
+// Places count bytes of content (or, with sourcePath, that file's bytes)
+// as name in folder: they are written to name + ".new", created afresh,
+// then renamed over name, so no link at either name is ever written
+// through and a server that is running keeps its own file.
+int placeFile(int folder, const char* name, FileKind kind, long group, const char* content, int count,
+              const char* sourcePath);
 // Takes the run back as far as it can: removes the files it placed where
-// none were, then the folders it made, the last made first.
+// none were, then the folders it made, the last made first. What was
+// there before the run stays, replaced or not.
 void undoPlacing();
 
 #endif

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Placing the network's files, and taking a failed run back: every folder
-// the run made and every file it placed where there was none is noted, so
-// that a run that fails half-way leaves no trace of itself.
+// the run made and every file it placed where there was none is noted
+// with the folder it is in, so that a run that fails half-way leaves no
+// trace of itself, and nothing that was there before it is taken.
 #include "netsetup.h"
 
 #include "text.h"
@@ -9,42 +10,50 @@
 namespace {
 
 // A run places at most the key, the reply file, three servers and the
-// setting file, and makes folders along the network's and the working
-// folder's paths and for three servers.
-enum { PLACED_MAX = 8, FOLDER_PATHS_MAX = 8, MADE_MAX = TOOL_PATH_CAPACITY / 2 };
+// setting file. Folders are made along the paths it is given and for the
+// servers; a path of more new folders than a run notes is not made.
+enum { PLACED_MAX = 8, MADE_MAX = 512 };
 
-char placedFiles[PLACED_MAX][TOOL_PATH_CAPACITY];
+// Each placed file: the folder it is in, and its name.
+int placedIn[PLACED_MAX];
+char placedNames[PLACED_MAX][NAME_CAPACITY];
 int placedCount = 0;
 
-// A made folder is a leading part of one of the paths given to
-// makeFolders: which path, and where the part ends.
-char folderPaths[FOLDER_PATHS_MAX][TOOL_PATH_CAPACITY];
-int folderPathCount = 0;
-int madeInPath[MADE_MAX];
-int madeEnd[MADE_MAX];
+// Each made folder: the folder it is in, its name, and the folder itself
+// as held (NO_FOLDER when it could not be held).
+int madeIn[MADE_MAX];
+char madeNames[MADE_MAX][NAME_CAPACITY];
+int madeHeld[MADE_MAX];
 int madeCount = 0;
 
-void noteMadeFolder(int pathIndex, int end)
+// Whether the run still needs the folder held: to take back a folder it
+// made, or one made inside it.
+int isRemembered(int folder)
 {
-    if (madeCount < MADE_MAX) {
-        madeInPath[madeCount] = pathIndex;
-        madeEnd[madeCount] = end;
-        madeCount++;
-    }
+    for (int i = 0; i < madeCount; i++)
+        if (madeIn[i] == folder || madeHeld[i] == folder)
+            return 1;
+    for (int i = 0; i < placedCount; i++)
+        if (placedIn[i] == folder)
+            return 1;
+    return 0;
 }
 
-// Makes the folder that the first end bytes of path name, and notes it
-// when it was made here.
-int makeFolderPart(int pathIndex, int end)
+// Enters the folder name inside folder, making it when missing, and notes
+// a folder made.
+int enterAndNote(int folder, const char* name, FolderName rule, long group)
 {
-    char* path = folderPaths[pathIndex];
-    char cut = path[end];
-    path[end] = '\0';
-    int made = makeFolder(path);
-    path[end] = cut;
-    if (made == FOLDER_MADE)
-        noteMadeFolder(pathIndex, end);
-    return made;
+    if (madeCount == MADE_MAX)
+        return NO_FOLDER;
+    int made = 0;
+    int held = enterFolder(folder, name, rule, group, &made);
+    if (made) {
+        madeIn[madeCount] = folder;
+        textCopy(madeNames[madeCount], NAME_CAPACITY, name);
+        madeHeld[madeCount] = held;
+        madeCount++;
+    }
+    return held;
 }
 
 // Copies source's bytes to the descriptor; 1 when all were copied.
@@ -70,65 +79,105 @@ int copyBytes(const char* sourcePath, int target)
 
 } // namespace
 
-int makeFolders(const char* path)
+int fileMode(FileKind kind, long group)
 {
-    if (folderPathCount == FOLDER_PATHS_MAX)
-        return 0;
-    int pathIndex = folderPathCount;
-    char* kept = folderPaths[pathIndex];
-    if (!textCopy(kept, TOOL_PATH_CAPACITY, path))
-        return 0;
-    folderPathCount++;
-    // The same folder with or without separators after it.
-    int length = textLength(kept);
-    while (length > 1 && isPathSeparator(kept[length - 1]))
-        length--;
-    // Every folder above the last: each that is missing is made. One that
-    // cannot be made here (a drive or a share) may still exist; only the
-    // whole path decides.
-    for (int end = 1; end < length; end++)
-        if (isPathSeparator(kept[end]) && !isPathSeparator(kept[end - 1]))
-            makeFolderPart(pathIndex, end);
-    return makeFolderPart(pathIndex, length) != FOLDER_FAILED;
+    int shared = group != NO_GROUP;
+    switch (kind) {
+    case FILE_KEY:
+        // The key is the group's shared secret, read by its members only.
+        return shared ? 0640 : 0600;
+    case FILE_REPLY:
+        // A reply line often carries the key; members take and empty it.
+        return shared ? 0660 : 0600;
+    case FILE_PROGRAM:
+        return 0755;
+    case FILE_SETTING:
+        return 0644;
+    }
+    return 0600;
 }
 
-int placeFile(const char* target, FileKind kind, const char* content, const char* sourcePath)
+int folderMode(long group)
 {
-    char fresh[TOOL_PATH_CAPACITY];
-    if (!textCopy(fresh, sizeof fresh, target) || !textAppend(fresh, sizeof fresh, ".new"))
+    // Set-group-ID: what a member makes inside belongs to the group too.
+    return group != NO_GROUP ? 02775 : 0755;
+}
+
+int makeFolders(const char* path)
+{
+    int rootLength = pathRootLength(path);
+    char name[NAME_CAPACITY];
+    name[0] = '\0';
+    if (!textAppendBytes(name, sizeof name, path, rootLength))
+        return NO_FOLDER;
+    int current = holdFolder(rootLength > 0 ? name : ".");
+    for (int at = rootLength; current != NO_FOLDER;) {
+        while (isPathSeparator(path[at]))
+            at++;
+        if (path[at] == '\0')
+            break;
+        int length = 0;
+        while (path[at + length] != '\0' && !isPathSeparator(path[at + length]))
+            length++;
+        name[0] = '\0';
+        if (!textAppendBytes(name, sizeof name, path + at, length))
+            return NO_FOLDER;
+        at += length;
+        int next = enterAndNote(current, name, GIVEN_NAME, NO_GROUP);
+        if (!isRemembered(current))
+            releaseFolder(current);
+        current = next;
+    }
+    return current;
+}
+
+int makeOwnFolder(int folder, const char* name, long group)
+{
+    return enterAndNote(folder, name, OWN_NAME, group);
+}
+
+int placeFile(int folder, const char* name, FileKind kind, long group, const char* content, int count,
+              const char* sourcePath)
+{
+    char fresh[NAME_CAPACITY];
+    if (!textCopy(fresh, sizeof fresh, name) || !textAppend(fresh, sizeof fresh, ".new"))
         return 0;
     // A ".new" left by a run that broke off, or planted, is only a name:
     // removing it never touches what a link there points at.
-    if (nameExists(fresh))
-        removeName(fresh);
-    int wasThere = nameExists(target);
-    int fd = createNewFile(fresh, kind);
+    if (nameKind(folder, fresh) != NAME_NONE)
+        removeName(folder, fresh);
+    int wasThere = nameKind(folder, name) != NAME_NONE;
+    int fd = createNewFile(folder, fresh, kind, group);
     if (fd < 0)
         return 0;
-    int written = sourcePath ? copyBytes(sourcePath, fd) : writeBytes(fd, content, textLength(content));
+    int written = sourcePath ? copyBytes(sourcePath, fd) : writeBytes(fd, content, count);
     if (!closeFile(fd))
         written = 0;
-    if (!written || !moveOver(fresh, target)) {
-        removeName(fresh);
+    if (!written || !moveOver(folder, fresh, name)) {
+        removeName(folder, fresh);
         return 0;
     }
-    if (!wasThere && placedCount < PLACED_MAX
-        && textCopy(placedFiles[placedCount], TOOL_PATH_CAPACITY, target))
+    if (!wasThere && placedCount < PLACED_MAX) {
+        placedIn[placedCount] = folder;
+        textCopy(placedNames[placedCount], NAME_CAPACITY, name);
         placedCount++;
+    }
     return 1;
 }
 
 void undoPlacing()
 {
-    while (placedCount > 0)
-        removeName(placedFiles[--placedCount]);
+    while (placedCount > 0) {
+        placedCount--;
+        removeName(placedIn[placedCount], placedNames[placedCount]);
+    }
+    // The last made first: each is empty once those made inside it are
+    // gone. A folder is let go before it is removed (Windows removes no
+    // folder that is held).
     while (madeCount > 0) {
         madeCount--;
-        char* path = folderPaths[madeInPath[madeCount]];
-        int end = madeEnd[madeCount];
-        char cut = path[end];
-        path[end] = '\0';
-        removeFolder(path);
-        path[end] = cut;
+        if (madeHeld[madeCount] != NO_FOLDER)
+            releaseFolder(madeHeld[madeCount]);
+        removeFolder(madeIn[madeCount], madeNames[madeCount]);
     }
 }

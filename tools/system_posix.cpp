@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The layout tool's file system and random source on POSIX.
+// The layout tool's file system and random source on POSIX. A held folder
+// is a descriptor of it, and every name inside is opened, made, renamed
+// or removed relative to that descriptor (openat and its kin).
 #include "netsetup.h"
 
 #include "text.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
+#include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,11 @@ const int settingFileIsFixed = 0;
 int isPathSeparator(char c)
 {
     return c == '/';
+}
+
+int pathRootLength(const char* path)
+{
+    return path[0] == '/' ? 1 : 0;
 }
 
 int fullFolderPath(const char* folder, char* result, int capacity)
@@ -44,12 +51,6 @@ int isPlainFolder(const char* path)
     return lstat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int isPlainFile(const char* path)
-{
-    struct stat info;
-    return lstat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 int isRegularFile(const char* path)
 {
     struct stat info;
@@ -61,42 +62,6 @@ int isProgramFile(const char* path)
     return isRegularFile(path) && access(path, X_OK) == 0;
 }
 
-int makeFolder(const char* path)
-{
-    if (mkdir(path, 0777) == 0)
-        return FOLDER_MADE;
-    // A link to a folder is taken as the folder, as "mkdir -p" takes it.
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode) ? FOLDER_EXISTED : FOLDER_FAILED;
-}
-
-int removeFolder(const char* path)
-{
-    return rmdir(path) == 0;
-}
-
-int removeName(const char* path)
-{
-    return unlink(path) == 0;
-}
-
-int createNewFile(const char* path, FileKind kind)
-{
-    mode_t mode = kind == FILE_PRIVATE ? 0600 : kind == FILE_PROGRAM ? 0755 : 0666;
-    int fd;
-    do
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    // A program must be runnable by everyone whatever the file mask says;
-    // the key and plain files keep what the mask allows of theirs.
-    if (fd >= 0 && kind == FILE_PROGRAM && fchmod(fd, mode) != 0) {
-        close(fd);
-        unlink(path);
-        return -1;
-    }
-    return fd;
-}
-
 int openForReading(const char* path)
 {
     int fd;
@@ -104,6 +69,203 @@ int openForReading(const char* path)
         fd = open(path, O_RDONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int holdFolder(const char* path)
+{
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd < 0 ? NO_FOLDER : fd;
+}
+
+int enterFolder(int folder, const char* name, FolderName rule, long group, int* made)
+{
+    // Made for its owner alone until it has its group and its mode, so
+    // nobody else can put anything in it meanwhile.
+    // A folder that cannot be made may still be there (a file system that
+    // answers a refusal before it looks): only holding it decides.
+    *made = mkdirat(folder, name, 0700) == 0;
+    // A folder just made is entered as itself: a link in its place now
+    // was put there by someone else.
+    int noLink = rule == OWN_NAME || *made ? O_NOFOLLOW : 0;
+    int held;
+    do
+        held = openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | noLink);
+    while (held < 0 && errno == EINTR);
+    if (held < 0)
+        return NO_FOLDER;
+    if (*made && !setFolderAccess(held, group)) {
+        close(held);
+        return NO_FOLDER;
+    }
+    return held;
+}
+
+void releaseFolder(int folder)
+{
+    if (folder != NO_FOLDER)
+        close(folder);
+}
+
+int isFolderAt(int folder, const char* path)
+{
+    struct stat held;
+    struct stat named;
+    return fstat(folder, &held) == 0 && stat(path, &named) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino;
+}
+
+int nameKind(int folder, const char* name)
+{
+    struct stat info;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return NAME_NONE;
+    if (S_ISREG(info.st_mode))
+        return NAME_FILE;
+    return S_ISDIR(info.st_mode) ? NAME_FOLDER : NAME_OTHER;
+}
+
+int setFolderAccess(int folder, long group)
+{
+    // The group first: changing it may clear the set-group-ID bit.
+    if (group != NO_GROUP && fchown(folder, (uid_t)-1, (gid_t)group) != 0)
+        return 0;
+    return fchmod(folder, (mode_t)folderMode(group)) == 0;
+}
+
+long groupOfNetwork(int folder)
+{
+    struct stat info;
+    if (fstat(folder, &info) != 0 || (info.st_mode & S_ISGID) == 0 || (info.st_mode & S_IWGRP) == 0)
+        return NO_GROUP;
+    return (long)info.st_gid;
+}
+
+namespace {
+
+// The group number on a line of the group file (name:password:number:
+// members) that names the group name; NO_GROUP on any other line.
+long groupOnLine(const char* line, const char* name)
+{
+    int length = textLength(name);
+    const char* at = line;
+    for (int i = 0; i < length; i++, at++)
+        if (*at != name[i])
+            return NO_GROUP;
+    if (*at++ != ':')
+        return NO_GROUP;
+    while (*at != '\0' && *at != ':')
+        at++; // the password
+    if (*at++ != ':' || *at < '0' || *at > '9')
+        return NO_GROUP;
+    long number = 0;
+    for (; *at >= '0' && *at <= '9' && number <= (long)INT_MAX; at++)
+        number = number * 10 + (*at - '0');
+    return *at == ':' && number <= (long)INT_MAX ? number : NO_GROUP;
+}
+
+// The group file is read as it stands, as a statically linked program
+// must: the system's name services cannot be loaded into one.
+long groupInFile(const char* name)
+{
+    int fd = openForReading("/etc/group");
+    if (fd < 0)
+        return NO_GROUP;
+    char block[4096];
+    // The start of each line: a name, a password and a number fit.
+    char line[512];
+    int kept = 0;
+    long found = NO_GROUP;
+    long got;
+    while (found == NO_GROUP && (got = readBytes(fd, block, sizeof block)) > 0) {
+        for (long i = 0; i < got && found == NO_GROUP; i++) {
+            if (block[i] != '\n') {
+                if (kept < (int)sizeof line - 1)
+                    line[kept++] = block[i];
+                continue;
+            }
+            line[kept] = '\0';
+            found = groupOnLine(line, name);
+            kept = 0;
+        }
+    }
+    if (found == NO_GROUP && kept > 0) {
+        line[kept] = '\0';
+        found = groupOnLine(line, name);
+    }
+    closeFile(fd);
+    return found;
+}
+
+} // namespace
+
+long findGroup(const char* name)
+{
+    if (name[0] == '\0')
+        return NO_GROUP;
+    long found = groupInFile(name);
+    if (found != NO_GROUP)
+        return found;
+    // A number names the group of that number, as chown takes it.
+    long number = 0;
+    for (const char* at = name; *at; at++) {
+        if (*at < '0' || *at > '9' || number > (long)INT_MAX)
+            return NO_GROUP;
+        number = number * 10 + (*at - '0');
+    }
+    return number <= (long)INT_MAX ? number : NO_GROUP;
+}
+
+int createNewFile(int folder, const char* name, FileKind kind, long group)
+{
+    int fd;
+    do
+        fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    // Its owner's alone until it has its group and its mode, whatever the
+    // user's file mask.
+    if ((group != NO_GROUP && fchown(fd, (uid_t)-1, (gid_t)group) != 0)
+        || fchmod(fd, (mode_t)fileMode(kind, group)) != 0) {
+        close(fd);
+        unlinkat(folder, name, 0);
+        return -1;
+    }
+    return fd;
+}
+
+int openFileIn(int folder, const char* name)
+{
+    int fd;
+    do
+        fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int moveOver(int folder, const char* from, const char* to)
+{
+    return renameat(folder, from, folder, to) == 0;
+}
+
+int removeName(int folder, const char* name)
+{
+    return unlinkat(folder, name, 0) == 0;
+}
+
+int removeFolder(int folder, const char* name)
+{
+    return unlinkat(folder, name, AT_REMOVEDIR) == 0;
 }
 
 long readBytes(int fd, char* bytes, long count)
@@ -132,11 +294,6 @@ int writeBytes(int fd, const char* bytes, long count)
 int closeFile(int fd)
 {
     return close(fd) == 0;
-}
-
-int moveOver(const char* from, const char* to)
-{
-    return rename(from, to) == 0;
 }
 
 namespace {

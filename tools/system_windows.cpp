@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The layout tool's file system and random source on Windows.
+// The layout tool's file system and random source on Windows. A held
+// folder is a handle opened without delete sharing, which pins the folder
+// in place: while the run holds it, nobody can rename it, remove it or put
+// a link in its place, so a name joined to its path stays inside it.
 #include "netsetup.h"
 
 #include "text.h"
@@ -7,7 +10,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include <cerrno>
+#include <errno.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -18,6 +21,24 @@ const int settingFileIsFixed = 1;
 int isPathSeparator(char c)
 {
     return c == '/' || c == '\\';
+}
+
+int pathRootLength(const char* path)
+{
+    // \\server\share\ : a share is where such a path starts.
+    if (isPathSeparator(path[0]) && isPathSeparator(path[1])) {
+        int at = 2;
+        for (int part = 0; part < 2; part++) {
+            while (path[at] != '\0' && !isPathSeparator(path[at]))
+                at++;
+            if (path[at] != '\0')
+                at++;
+        }
+        return at;
+    }
+    if (path[0] != '\0' && path[1] == ':')
+        return isPathSeparator(path[2]) ? 3 : 2;
+    return isPathSeparator(path[0]) ? 1 : 0;
 }
 
 namespace {
@@ -37,6 +58,50 @@ int isLink(DWORD attributes)
 int isFolder(DWORD attributes)
 {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The folders a run holds: each one's handle and full path. A run holds
+// the folders along the paths it is given only while it walks them, and
+// keeps those it made and those it works in.
+enum { HELD_MAX = 128 };
+HANDLE heldHandles[HELD_MAX];
+char heldPaths[HELD_MAX][TOOL_PATH_CAPACITY];
+int heldInUse[HELD_MAX];
+
+int joinHeld(char* path, int folder, const char* name)
+{
+    if (folder < 0 || folder >= HELD_MAX || !heldInUse[folder] || !textCopy(path, TOOL_PATH_CAPACITY, heldPaths[folder]))
+        return 0;
+    int length = textLength(path);
+    return (length > 0 && isPathSeparator(path[length - 1]) ? 1 : textAppend(path, TOOL_PATH_CAPACITY, "\\"))
+        && textAppend(path, TOOL_PATH_CAPACITY, name);
+}
+
+// Opens the folder at path and holds it; a link there is opened as itself
+// (and refused) unless followLink.
+int holdPath(const char* path, int followLink)
+{
+    int slot = 0;
+    while (slot < HELD_MAX && heldInUse[slot])
+        slot++;
+    char full[TOOL_PATH_CAPACITY];
+    DWORD length = GetFullPathNameA(path, sizeof full, full, NULL);
+    if (slot == HELD_MAX || length == 0 || length >= sizeof full)
+        return NO_FOLDER;
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE handle = CreateFileA(full, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                flags, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return NO_FOLDER;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) || !isFolder(info.dwFileAttributes)
+        || (!followLink && isLink(info.dwFileAttributes)) || !textCopy(heldPaths[slot], TOOL_PATH_CAPACITY, full)) {
+        CloseHandle(handle);
+        return NO_FOLDER;
+    }
+    heldHandles[slot] = handle;
+    heldInUse[slot] = 1;
+    return slot;
 }
 
 } // namespace
@@ -63,13 +128,6 @@ int isPlainFolder(const char* path)
     return isFolder(attributes) && !isLink(attributes);
 }
 
-int isPlainFile(const char* path)
-{
-    DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !isFolder(attributes) && !isLink(attributes)
-        && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
-}
-
 int isRegularFile(const char* path)
 {
     struct _stat64 info;
@@ -90,36 +148,124 @@ int isProgramFile(const char* path)
     return got == 2 && head[0] == 'M' && head[1] == 'Z';
 }
 
-int makeFolder(const char* path)
+int openForReading(const char* path)
 {
-    if (CreateDirectoryA(path, NULL))
-        return FOLDER_MADE;
-    return isFolder(attributesOf(path)) ? FOLDER_EXISTED : FOLDER_FAILED;
+    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-int removeFolder(const char* path)
+int holdFolder(const char* path)
 {
-    return RemoveDirectoryA(path) != 0;
+    return holdPath(path, 1);
 }
 
-int removeName(const char* path)
+int enterFolder(int folder, const char* name, FolderName rule, long group, int* made)
 {
-    return DeleteFileA(path) != 0;
+    *made = 0;
+    char path[TOOL_PATH_CAPACITY];
+    if (group != NO_GROUP || !joinHeld(path, folder, name))
+        return NO_FOLDER;
+    // A folder that cannot be made here (a drive, a share, a folder of
+    // the system's) may still be there: only holding it decides.
+    *made = CreateDirectoryA(path, NULL) != 0;
+    return holdPath(path, rule == GIVEN_NAME && !*made);
 }
 
-int createNewFile(const char* path, FileKind kind)
+void releaseFolder(int folder)
+{
+    if (folder < 0 || folder >= HELD_MAX || !heldInUse[folder])
+        return;
+    CloseHandle(heldHandles[folder]);
+    heldInUse[folder] = 0;
+}
+
+int isFolderAt(int folder, const char* path)
+{
+    if (folder < 0 || folder >= HELD_MAX || !heldInUse[folder])
+        return 0;
+    HANDLE named = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (named == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION held;
+    BY_HANDLE_FILE_INFORMATION there;
+    int same = GetFileInformationByHandle(heldHandles[folder], &held) && GetFileInformationByHandle(named, &there)
+        && held.dwVolumeSerialNumber == there.dwVolumeSerialNumber && held.nFileIndexHigh == there.nFileIndexHigh
+        && held.nFileIndexLow == there.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+int nameKind(int folder, const char* name)
+{
+    char path[TOOL_PATH_CAPACITY];
+    if (!joinHeld(path, folder, name))
+        return NAME_NONE;
+    DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return NAME_NONE;
+    if (isLink(attributes) || (attributes & FILE_ATTRIBUTE_DEVICE) != 0)
+        return NAME_OTHER;
+    return isFolder(attributes) ? NAME_FOLDER : NAME_FILE;
+}
+
+// Windows has no groups of this kind: a folder takes the access rules of
+// the one it is in.
+int setFolderAccess(int folder, long group)
+{
+    return folder != NO_FOLDER && group == NO_GROUP;
+}
+
+long groupOfNetwork(int folder)
+{
+    (void)folder;
+    return NO_GROUP;
+}
+
+long findGroup(const char* name)
+{
+    (void)name;
+    return NO_GROUP;
+}
+
+int createNewFile(int folder, const char* name, FileKind kind, long group)
 {
     // Exclusive creation fails on any name that is there, a link
     // included, so nothing is ever written through one. The file takes
     // the folder's access rules; the read-only flag would keep the key
     // from being replaced later, so it is not set.
     (void)kind;
+    char path[TOOL_PATH_CAPACITY];
+    if (group != NO_GROUP || !joinHeld(path, folder, name))
+        return -1;
     return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
-int openForReading(const char* path)
+int openFileIn(int folder, const char* name)
 {
-    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    char path[TOOL_PATH_CAPACITY];
+    if (nameKind(folder, name) != NAME_FILE || !joinHeld(path, folder, name))
+        return -1;
+    return openForReading(path);
+}
+
+int moveOver(int folder, const char* from, const char* to)
+{
+    char fromPath[TOOL_PATH_CAPACITY];
+    char toPath[TOOL_PATH_CAPACITY];
+    return joinHeld(fromPath, folder, from) && joinHeld(toPath, folder, to)
+        && MoveFileExA(fromPath, toPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+int removeName(int folder, const char* name)
+{
+    char path[TOOL_PATH_CAPACITY];
+    return joinHeld(path, folder, name) && DeleteFileA(path) != 0;
+}
+
+int removeFolder(int folder, const char* name)
+{
+    char path[TOOL_PATH_CAPACITY];
+    return joinHeld(path, folder, name) && RemoveDirectoryA(path) != 0;
 }
 
 long readBytes(int fd, char* bytes, long count)
@@ -142,11 +288,6 @@ int writeBytes(int fd, const char* bytes, long count)
 int closeFile(int fd)
 {
     return _close(fd) == 0;
-}
-
-int moveOver(const char* from, const char* to)
-{
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 int randomBytes(unsigned char* bytes, int count)

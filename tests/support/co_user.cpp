@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "co_user.h"
 
+#include <errno.h>
+#include <ftw.h>
 #include <grp.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,28 +19,54 @@ bool canBecomeOtherUsers()
     return geteuid() == 0;
 }
 
-int runAsUser(const UserIds& user, const std::function<int()>& work)
+int startAsUser(const UserIds& user, const std::function<int()>& work)
 {
     pid_t child = fork();
+    if (child != 0)
+        return child;
+    std::vector<gid_t> groups(user.groups.begin(), user.groups.end());
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0
+        || setuid(0) == 0)
+        _exit(126);
+    _exit(work() & 0xff);
+}
+
+void stopStartedUser(int child)
+{
+    if (child <= 0)
+        return;
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+int runAsUser(const UserIds& user, const std::function<int()>& work)
+{
+    pid_t child = startAsUser(user, work);
     if (child < 0)
         return -1;
-    if (child == 0) {
-        std::vector<gid_t> groups(user.groups.begin(), user.groups.end());
-        if (setgroups(groups.size(), groups.data()) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0
-            || setuid(0) == 0)
-            _exit(126);
-        _exit(work() & 0xff);
-    }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 126)
         return -1;
     return WEXITSTATUS(status);
 }
 
+namespace {
+
+// The user nftw's callback gives everything it meets to.
+const UserIds* newOwner = nullptr;
+
+int giveToNewOwner(const char* path, const struct stat*, int, struct FTW*)
+{
+    return lchown(path, newOwner->uid, newOwner->gid);
+}
+
+} // namespace
+
 void handOver(const std::string& path, const UserIds& user)
 {
-    std::string command = "chown -R " + std::to_string(user.uid) + ":" + std::to_string(user.gid) + " '" + path + "'";
-    if (path.find('\'') != std::string::npos || system(command.c_str()) != 0)
+    newOwner = &user;
+    if (nftw(path.c_str(), giveToNewOwner, 16, FTW_PHYS) != 0)
         throw std::runtime_error("cannot hand " + path + " over");
 }
 

@@ -34,6 +34,11 @@ extern const char notRootReason[];
 // signal.
 int runAsUser(const UserIds& user, const std::function<int()>& work);
 
+// The same, left running beside the test: the child's process number, or
+// -1. stopStartedUser ends that child (and only it) and waits for it.
+int startAsUser(const UserIds& user, const std::function<int()>& work);
+void stopStartedUser(int child);
+
 // Gives path and everything below it to user (owner and group).
 void handOver(const std::string& path, const UserIds& user);
 // Lets every user into the folder and read it (a temporary folder is its
