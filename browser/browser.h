@@ -70,6 +70,11 @@ int takeFirstWord(const char* text, char* name, int nameCapacity);
 int composeFilteredRequest(const char* line, char* name, int nameCapacity, char* argumentText,
                            int argumentCapacity);
 
+// Starts the server a request names, as startServer does; the first one
+// started makes the browser's own reply file, so that every server is
+// told its name (private_reply.h).
+int startRequestedServer(const char* serverName, const char* argumentText);
+
 // Interprets one line: a command, or a request followed by its reply chain.
 int interpretLine(char* line);
 // After a server has ended: 1 when an interrupt or quit from the terminal

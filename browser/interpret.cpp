@@ -14,6 +14,7 @@
 #include "console.h"
 #include "netlib.h"
 #include "startup.h"
+#include "private_reply.h"
 #include "text.h"
 
 namespace {
@@ -28,7 +29,7 @@ int runRequest(char* line)
         char filteredArguments[LINE_CAPACITY];
         if (composeFilteredRequest(line, serverName, sizeof serverName, filteredArguments,
                                    sizeof filteredArguments))
-            launch = startServer(serverName, filteredArguments);
+            launch = startRequestedServer(serverName, filteredArguments);
         if (launch != LAUNCH_DONE && thisRelease.lineRules->reportsFailedFilter)
             return REQUEST_FAILED_FILTER;
         return REQUEST_RAN;
@@ -36,7 +37,7 @@ int runRequest(char* line)
     int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
     if (wordEnd < 0)
         return REQUEST_NONE; // white space only: nothing to request
-    startServer(serverName, line + wordEnd);
+    startRequestedServer(serverName, line + wordEnd);
     return REQUEST_RAN;
 }
 
@@ -70,7 +71,7 @@ int interpretLine(char* line)
             outText("ERROR\n");
         if (outcome != REQUEST_RAN)
             return 0;
-        takeReply();
+        takeOwnReply();
         if (serverWasInterrupted())
             return 0;
         cutToLine(replyText);

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "line_editor.h"
 #include "netlib.h"
+#include "private_reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -46,5 +47,8 @@ int runPromptLoop(int argc, char** argv)
             break; // input has ended
         interpretLine(inputLine);
     }
+    // The reply file of its own, if a request made one (at a terminal in
+    // the editing twin, which the browser has become by now).
+    removePrivateReply();
     return finishProgram();
 }

@@ -7,6 +7,7 @@
 #include "console.h"
 #include "line_editor.h"
 #include "netlib.h"
+#include "private_reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -20,10 +21,10 @@ void requestServer(const char* line)
         if (!composeFilteredRequest(line, serverName, sizeof serverName, argumentText,
                                     sizeof argumentText))
             return;
-        startServer(serverName, argumentText);
+        startRequestedServer(serverName, argumentText);
     } else {
         int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
-        startServer(serverName, wordEnd < 0 ? line : line + wordEnd);
+        startRequestedServer(serverName, wordEnd < 0 ? line : line + wordEnd);
     }
     serverWasInterrupted(); // no reply to end here, only the line
 }
@@ -71,5 +72,9 @@ int runPromptLoop200(int argc, char** argv)
         else
             requestServer(line);
     }
+    // This release never takes a reply, but its servers' replies still go
+    // to its own file (made at its first request): in the shared
+    // Return.txt another person's browser would take and run them.
+    removePrivateReply();
     return finishProgram();
 }

@@ -2,6 +2,8 @@
 // Forming a server request: the server's name and its argument text.
 #include "browser.h"
 
+#include "netlib.h"
+#include "private_reply.h"
 #include "text.h"
 
 int takeFirstWord(const char* text, char* name, int nameCapacity)
@@ -15,6 +17,15 @@ int takeFirstWord(const char* text, char* name, int nameCapacity)
     name[0] = '\0';
     textAppendBytes(name, nameCapacity, text + start, end - start);
     return end > start ? end : -1;
+}
+
+// A browser that starts no server needs no reply file: the file is made
+// only when the first server is about to start, and a browser that only
+// shows its banner and ends costs what it always did.
+int startRequestedServer(const char* serverName, const char* argumentText)
+{
+    openPrivateReply();
+    return startServer(serverName, argumentText);
 }
 
 int composeFilteredRequest(const char* line, char* name, int nameCapacity, char* argumentText,

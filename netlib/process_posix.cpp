@@ -4,8 +4,10 @@
 #include "netlib.h"
 
 #include "arguments.h"
+#include "folder_posix.h"
 #include "process_posix.h"
 #include "startup.h"
+#include "text.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -152,6 +154,15 @@ void outliveSignal(int)
 // The signals from the terminal that stop a server and not its client.
 const int terminalSignals[TERMINAL_SIGNAL_COUNT] = {SIGINT, SIGQUIT};
 
+// One name of /proc/self/fd: a file of this process, marked unless it is
+// a standard stream or the list itself (context).
+void markListedFile(const char* name, void* context)
+{
+    long fd = textNumberAfter(name, "");
+    if (fd > 2 && fd != *(const int*)context)
+        markCloseOnExec((int)fd);
+}
+
 } // namespace
 
 void catchTerminalSignals(struct sigaction* previous)
@@ -181,30 +192,9 @@ int markListedFilesCloseOnExec()
     int list = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (list < 0)
         return 0;
-    // The entries as the kernel lays them out for getdents64.
-    struct Entry {
-        unsigned long long inode;
-        long long offset;
-        unsigned short length;
-        unsigned char type;
-        char name[1];
-    };
-    alignas(Entry) char entries[4096];
-    long got;
-    while ((got = (long)syscall(SYS_getdents64, list, entries, sizeof entries)) > 0) {
-        for (long at = 0; at < got;) {
-            const Entry* entry = (const Entry*)(entries + at);
-            int fd = 0;
-            const char* digit = entry->name;
-            for (; *digit >= '0' && *digit <= '9' && fd < 1000000000 / 10; digit++)
-                fd = fd * 10 + (*digit - '0');
-            if (*digit == '\0' && digit != entry->name && fd > 2 && fd != list)
-                markCloseOnExec(fd);
-            at += entry->length;
-        }
-    }
+    int listed = visitFolderNames(list, markListedFile, &list);
     close(list);
-    return got == 0;
+    return listed;
 }
 
 int startProgram(const char* path, char* commandLine, int wait)

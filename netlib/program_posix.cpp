@@ -61,7 +61,15 @@ void endBySignal(int caught)
     raise(caught);
 }
 
-const int endingSignals[] = {SIGTERM, SIGHUP};
+// A hang-up and a termination always end a program; an interrupt and a
+// quit only where they keep their default actions, which at a terminal
+// client they do not (there they stop a server, or drop the typed line).
+const int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+int endingSignalCount()
+{
+    return clientOutlivesServerInterrupts ? 2 : 4;
+}
 
 } // namespace
 
@@ -72,12 +80,14 @@ void catchEndingSignals()
     catcher.sa_handler = endBySignal;
     catcher.sa_flags = 0;
     sigemptyset(&catcher.sa_mask);
-    for (int ending : endingSignals)
-        sigaddset(&catcher.sa_mask, ending);
-    for (int ending : endingSignals) {
+    int count = endingSignalCount();
+    for (int i = 0; i < count; i++)
+        sigaddset(&catcher.sa_mask, endingSignals[i]);
+    for (int i = 0; i < count; i++) {
         struct sigaction found;
-        if (sigaction(ending, nullptr, &found) == 0 && found.sa_handler == SIG_DFL)
-            sigaction(ending, &catcher, nullptr);
+        if (sigaction(endingSignals[i], nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO)
+            && found.sa_handler == SIG_DFL)
+            sigaction(endingSignals[i], &catcher, nullptr);
     }
 }
 

@@ -19,12 +19,14 @@ void endAsInterrupted()
 
 namespace {
 
-// The console's window closed, the user logged off or the system shuts
-// down: the cleanups run, and the next handler (in the end the system's)
-// ends the program.
+// The console's window closed, the user logged off, the system shuts
+// down, or Ctrl-C or Ctrl-Break came where they end the program (not at a
+// console client, which outlives them): the cleanups run, and the next
+// handler (in the end the system's) decides what follows.
 BOOL WINAPI endWithConsole(DWORD event)
 {
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    int interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (!interrupt || !clientOutlivesServerInterrupts)
         runEndCleanups();
     return FALSE;
 }

@@ -64,3 +64,15 @@ int textFromNumber(char* dest, int capacity, long value)
     dest[count] = '\0';
     return count;
 }
+
+long textNumberAfter(const char* text, const char* head)
+{
+    for (; *head != '\0'; head++, text++)
+        if (*text != *head)
+            return -1;
+    long number = 0;
+    const char* digit = text;
+    for (; *digit >= '0' && *digit <= '9' && number < 1000000000 / 10; digit++)
+        number = number * 10 + (*digit - '0');
+    return *digit == '\0' && digit != text ? number : -1;
+}

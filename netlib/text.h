@@ -15,4 +15,9 @@ int isWhiteSpace(int c);
 // Writes value in decimal; returns the number of digits written.
 int textFromNumber(char* dest, int capacity, long value);
 
+// The number that text spells in decimal after head ("" for none), as a
+// process number or a file descriptor is written in a name: digits only,
+// at least one, below a billion; -1 when text is anything else.
+long textNumberAfter(const char* text, const char* head);
+
 #endif

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +28,25 @@ RunOptions withEnvironment(const std::vector<std::string>& environment, const st
     options.environment = environment;
     options.input = input;
     return options;
+}
+
+// A server the browser starts finds the browser's private reply file
+// named at the end of its environment, after the entries the browser was
+// given: with fewer than four of those, argecho's listing shows it. The
+// entry's path (in the temporary folder, named by the browser's process
+// number) is checked and written as "<reply file>", so that the rest of the
+// transcript is compared byte for byte.
+std::string withReplyFileEntryNamed(const std::string& out)
+{
+    const std::string head = "MORVALO_REPLY_FILE=/tmp/morvalo-" + std::to_string(geteuid()) + "/reply-";
+    size_t at = out.find(head);
+    size_t end = at == std::string::npos ? at : out.find('\n', at);
+    if (end == std::string::npos)
+        return out;
+    std::string number = out.substr(at + head.size(), end - at - head.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return out;
+    return out.substr(0, at) + "MORVALO_REPLY_FILE=<reply file>" + out.substr(end);
 }
 
 TEST(ArgechoEcho, ArgumentsAndListingWhenStartedDirectly)
@@ -79,8 +99,9 @@ TEST(ArgechoEcho, ThroughTheBrowserTheKeyWaitTakesExactlyOneLine)
         options.inputFromFile = fromFile;
         RunResult run = net.run(programPath("morvalo"), {"KEY"}, options);
         const std::string self = installedEcho(net) + "\n";
-        EXPECT_EQ(run.out, banner + ">>" + self + "a\nb c\nd\"e\n-f\n\nparametrs:\nA=1\nB=2\n\n\n"
-                               + ">\none\n>" + self + ">\ntwo\n>" + browserEnd);
+        EXPECT_EQ(withReplyFileEntryNamed(run.out),
+                  banner + ">>" + self + "a\nb c\nd\"e\n-f\n\nparametrs:\nA=1\nB=2\n"
+                      + "MORVALO_REPLY_FILE=<reply file>\n\n" + ">\none\n>" + self + ">\ntwo\n>" + browserEnd);
         EXPECT_EQ(run.status, 0);
     }
 }
@@ -95,7 +116,7 @@ TEST(ArgechoEcho, ReplyTextEndsTheLastArgumentWithItsLineFeed)
     const std::vector<Case> cases = {
         {"argecho KEY x\n", "x\n\n"},
         {"argecho KEY -f\n", "-f\n\n"},
-        {"argecho KEY -f x\n", "-f\nx\n\n\nparametrs:\nA=1\n\n\n\n"},
+        {"argecho KEY -f x\n", "-f\nx\n\n\nparametrs:\nA=1\nMORVALO_REPLY_FILE=<reply file>\n\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -106,8 +127,8 @@ TEST(ArgechoEcho, ReplyTextEndsTheLastArgumentWithItsLineFeed)
                               "cat '" + net.root() + "/reply.txt' > '" + net.netDir() + "Return.txt'\n");
         RunResult run = net.run(programPath("morvalo"), {"KEY"},
                                 withEnvironment({"A=1"}, "/foff\nreplier\n/print waited\n/print after\n/end\n"));
-        EXPECT_EQ(run.out, banner + ">>" + installedEcho(net) + "\n" + c.afterPath + ">\nafter\n>"
-                               + browserEnd);
+        EXPECT_EQ(withReplyFileEntryNamed(run.out),
+                  banner + ">>" + installedEcho(net) + "\n" + c.afterPath + ">\nafter\n>" + browserEnd);
     }
 }
 

@@ -24,19 +24,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::set<std::string> folderNames(const std::string& path)
-{
-    std::set<std::string> names;
-    DIR* dir = opendir(path.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.' || (std::string(entry->d_name) != "." && std::string(entry->d_name) != ".."))
-            names.insert(entry->d_name);
-    closedir(dir);
-    return names;
-}
-
 int writeText(const std::string& text)
 {
     return writeReply(text.data(), (int)text.size());

@@ -3,9 +3,10 @@
 # Builds everything and runs every test: the one test command of the README.
 #
 # Stages: the release build's tests, the bad-input tests on the installed
-# programs, the Windows programs under Wine, every test again with the
-# address and undefined-behaviour checks, each fuzz target for a short
-# while, and a smoke run of the benchmark. A stage that fails does not stop
+# programs, a crowd of browsers on one network through two sshfs mounts,
+# the Windows programs under Wine, every test again with the address and
+# undefined-behaviour checks, each fuzz target for a short while, and a
+# smoke run of the benchmark. A stage that fails does not stop
 # the later ones. Each stage's output goes to build-logs/STAGE.log (a
 # failed stage shows the end of it); the run ends with one line per stage
 # and an overall line, and its exit status is 1 when any stage failed.
@@ -45,6 +46,8 @@ missing_packages() {
   have_fuzzer_runtime || echo libclang-rt-14-dev
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || echo g++-mingw-w64-x86-64-posix mingw-w64
   [ -x /usr/lib/wine/wine64 ] || echo wine64
+  command -v sshfs >/dev/null || echo sshfs
+  [ -x /usr/sbin/sshd ] || echo openssh-server
 }
 
 missing=$(missing_packages | tr '\n' ' ')
@@ -94,12 +97,22 @@ ctest_counts() {
 }
 
 # Runs one stage: its output goes to its log, the end of the log to the
-# screen when it fails. The stage function may set "detail".
+# screen when it fails. The stage function may set "detail"; it returns 77
+# when it found that it cannot run here, with the reason in "detail".
 stage() {
-  local name=$1 log=$logs/$2.log function=$3 started=$SECONDS
+  local name=$1 log=$logs/$2.log function=$3 started=$SECONDS status
   echo "run_all: $name (log: build-logs/$2.log)"
   detail=
-  if $function >"$log" 2>&1; then
+  $function >"$log" 2>&1
+  status=$?
+  if [ $status -eq 77 ]; then
+    names+=("$name")
+    verdicts+=(SKIPPED)
+    details+=("$detail")
+    echo "run_all: $name SKIPPED: $detail"
+    return
+  fi
+  if [ $status -eq 0 ]; then
     verdicts+=(PASSED)
   else
     verdicts+=(FAILED)
@@ -143,6 +156,24 @@ installed_bad_input() { # build folder, log
   return $status
 }
 installed_tests() { installed_bad_input build "$logs/installed.log"; }
+
+# Four browsers on one network through two sshfs mounts of it, served by an
+# ssh server of the test's own on 127.0.0.1 (tests/sshfs/run.sh). Where
+# FUSE or the packages are missing, or a mount is not allowed, the script
+# says why and the stage is SKIPPED.
+shared_network_tests() {
+  bash tests/sshfs/run.sh build
+  local status=$?
+  if [ $status -eq 77 ]; then
+    detail=$(sed -n 's/^SKIPPED: //p' "$logs/sshfs.log" | tail -n 1)
+    return 77
+  fi
+  local passed failed
+  passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$logs/sshfs.log" | tail -n 1)
+  failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$logs/sshfs.log" | tail -n 1)
+  detail="${passed:-0} tests passed, ${failed:-0} failed"
+  return $status
+}
 
 windows_tests() {
   # The Windows build is configured here first, so that it is as strict as
@@ -235,6 +266,11 @@ if [ "$release_built" = yes ]; then
   stage "installed bad-input tests" installed installed_tests
 else
   skipped "installed bad-input tests" "the release build failed"
+fi
+if [ "$release_built" = yes ]; then
+  stage "shared network over sshfs" sshfs shared_network_tests
+else
+  skipped "shared network over sshfs" "the release build failed (the test program comes from it)"
 fi
 if ! have_windows_tools; then
   skipped "Windows under Wine" "needs g++-mingw-w64-x86-64-posix, mingw-w64 and wine64"

@@ -19,7 +19,14 @@ fi
 
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
 cmake --build "$windows" -j "$jobs"
+# A server of the tests' own, built against the Windows library for server
+# authors as an author would build it: it answers through the library's
+# reply writer.
+mkdir -p "$windows/test-servers"
+x86_64-w64-mingw32-g++-posix -std=c++17 -static -O2 -I netlib/include tests/support/crowd_asker.cpp \
+    "$windows/lib/libmorvalo.a" -o "$windows/test-servers/ask.exe"
 cmake -S . -B "$posix" -DBUILD_TESTING=ON
 cmake --build "$posix" -j "$jobs" --target windows_test
-NETWORK_WINDOWS_BIN="$(cd "$windows/bin" && pwd)" "$posix/tests/windows/windows_test"
+NETWORK_WINDOWS_BIN="$(cd "$windows/bin" && pwd)" \
+    NETWORK_WINDOWS_ASKER="$(cd "$windows/test-servers" && pwd)/ask.exe" "$posix/tests/windows/windows_test"
 sh tests/windows/zip_check.sh "$windows"

@@ -5,6 +5,7 @@
 #ifndef TESTS_SUPPORT_FILES_H
 #define TESTS_SUPPORT_FILES_H
 
+#include <set>
 #include <string>
 
 // Writes content as the whole file (made, or cut to nothing first).
@@ -15,6 +16,9 @@ void writeExecutable(const std::string& path, const std::string& content);
 // file's place reads as empty instead of blocking the test.
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// The names in the folder, "." and ".." left out; none when it cannot be
+// read.
+std::set<std::string> folderNames(const std::string& path);
 
 // A fresh folder <TMPDIR or /tmp>/<prefix>XXXXXX; its path.
 std::string makeTemporaryFolder(const std::string& prefix);

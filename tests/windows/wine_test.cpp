@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -548,6 +549,60 @@ TEST(Windows, LayoutToolLaysOutANetworkTheBrowserWorksIn)
     std::string shown = std::regex_replace(undoTextMode(run.out), clock, "<time>\n");
     EXPECT_EQ(shown, banner326 + ">\n<time>\n\n>>" + replaceAll(netPath + "echo2/echo2.exe", "/", "\\")
                          + "\na b\n>" + end326);
+}
+
+// The browser's own reply folder: morvalo in the user's temporary folder,
+// wherever Wine keeps that.
+std::string ownReplyFolder()
+{
+    std::string found;
+    std::string command = "find '" + prefix->path + "/drive_c/users' -type d -name morvalo 2>/dev/null";
+    FILE* list = popen(command.c_str(), "r");
+    char line[4096];
+    while (list && fgets(line, sizeof line, list))
+        found = std::string(line, strcspn(line, "\n"));
+    if (list)
+        pclose(list);
+    return found;
+}
+
+// Each browser keeps a reply file of its own in the user's temporary
+// folder and names it to its servers: a server built against the library
+// answers there, the browser takes that before Return.txt (which keeps
+// what another server left), and the file is gone when the browser ends;
+// a file of a browser that is gone is removed by the next one.
+TEST(Windows, EachBrowserTakesItsServersRepliesFromAReplyFileOfItsOwn)
+{
+    const char* asker = getenv("NETWORK_WINDOWS_ASKER");
+    ASSERT_TRUE(asker && *asker) << "NETWORK_WINDOWS_ASKER must name the asking server built for Windows"
+                                 << " (tests/run_windows.sh sets it)";
+    TestNetwork net;
+    copyWindowsServer(net, "rec", "argecho");
+    mkdir((net.netDir() + "ask").c_str(), 0755);
+    writeFile(net.netDir() + "ask/ask.exe", readFile(asker));
+    writeFile(prefix->settingFile(), windowsNetPath(net));
+    const std::string expected = banner326 + ">>" + windowsServerPath(net, "rec") + "\n7\n8\n\nshared\n>" + end326;
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "first browser" : "after one that is gone");
+        std::string folder = ownReplyFolder();
+        if (round == 1) {
+            ASSERT_FALSE(folder.empty()) << "no folder morvalo in the user's temporary folder";
+            writeFile(folder + "/reply-99997", "left by a browser that is gone");
+            writeFile(folder + "/notes", "kept");
+        }
+        writeFile(net.netDir() + "Return.txt", "/print shared");
+        RunOptions options;
+        // ask answers "rec KEY 7 8"; rec (argecho) waits for Enter.
+        options.input = typedAtConsole("/foff\nask KEY 7 8\n\n/end\n");
+        options.timeoutSeconds = 60;
+        RunResult run = net.run(wineLoader, {windowsProgram("morvalo"), "KEY"}, options);
+        expectCleanEnd(run, withoutWineNoise(run.err));
+        EXPECT_EQ(undoTextMode(run.out), expected);
+        EXPECT_EQ(readFile(net.netDir() + "Return.txt"), "");
+        folder = ownReplyFolder();
+        ASSERT_FALSE(folder.empty()) << "no folder morvalo in the user's temporary folder";
+        EXPECT_EQ(folderNames(folder), round == 0 ? std::set<std::string>{} : std::set<std::string>{"notes"});
+    }
 }
 
 // At a console (Wine's, on a pseudo-terminal here), Ctrl-C goes to the
