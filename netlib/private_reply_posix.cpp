@@ -5,7 +5,7 @@
 // file; one of that name that is anything else (another user's, open to
 // others, a link) is not used. Making it costs an open of the folder (a
 // mkdir the first time), one read of its names, the file's creation and
-// the signal settings; after each server one look at the file (lstat),
+// its place among the cleanups the end runs; after each server one look at the file (lstat),
 // and the open, read and close that take a reply only when there is one.
 #include "private_reply.h"
 
