@@ -6,10 +6,10 @@
 // line rules above this layer.
 #include "stdstreams.h"
 
-#include <cerrno>
+#include <errno.h>
 #include <fcntl.h>
 #include <io.h>
-#include <cstdio>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <windows.h>
 

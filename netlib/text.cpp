@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "text.h"
 
-#include <cstring>
+#include <string.h>
 
 int textLength(const char* text)
 {

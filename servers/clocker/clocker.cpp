@@ -4,7 +4,7 @@
 #include "netlib.h"
 #include "startup.h"
 
-#include <ctime>
+#include <time.h>
 
 namespace {
 
