@@ -405,7 +405,40 @@ int main(int argc, char** argv)
     for (int k = 1; k < 5; k++)
         printCompared(&whole[k], &whole[0], 1e3, 1.10, "<=1.10, 1MiB", 1024);
 
-    /* 2. The browser's cost per request against the bare launch loops. */
+    /* 2. Each program's whole run against the kernel's floor, a program
+       with no C library whose entry point only ends it; a request through
+       the keyed gateway starts two programs, go and the server, and is
+       held against two starts of the floor. */
+    char* gateway = joinPath(bin, "morvalo-go");
+    struct Row floors[9] = {
+        makeRow("kernel floor (no C library)", NULL, joinPath(helpers, "floor"), NULL, NULL, NULL),
+        makeRow("empty static C program", NULL, joinPath(helpers, "empty"), NULL, NULL, NULL),
+        makeRow("clocker KEY", NULL, joinPath(bin, "clocker"), "KEY", NULL, NULL),
+        makeRow("argecho KEY x (input at its end)", NULL, joinPath(bin, "argecho"), "KEY", "x", NULL),
+        makeRow("go --key KEY", NULL, gateway, "--key", "KEY", NULL),
+        makeRow("morvalo KEY with /end", joinPath(in, "end.txt"), morvalo, "KEY", NULL, NULL),
+        makeRow("runprobe, missing server", joinPath(in, "probe.txt"), joinPath(bin, "runprobe"),
+                NULL, NULL, NULL),
+        makeRow("morvalo-netsetup --version", NULL, joinPath(bin, "morvalo-netsetup"), "--version",
+                NULL, NULL),
+        makeRow("go --key KEY clocker (two starts)", NULL, gateway, "--key", "KEY", "clocker"),
+    };
+    enum { FLOOR_ROWS = 9, GATEWAY_ROW = FLOOR_ROWS - 1 };
+    runInterleaved(floors, FLOOR_ROWS, runs);
+    printHeader("Whole run of each program, against the kernel's floor", "ms");
+    printBase(&floors[0], 1e3);
+    printCompared(&floors[1], &floors[0], 1e3, 0, "(reference)", 0);
+    for (int k = 2; k < GATEWAY_ROW; k++)
+        printCompared(&floors[k], &floors[0], 1e3, 1.5, "<=1.5, 512K", 512);
+    struct Row twoFloors = floors[0];
+    twoFloors.label = "two starts of the kernel floor";
+    for (int r = 0; r < rounds; r++) {
+        twoFloors.wall[r] *= 2;
+        twoFloors.cpu[r] *= 2;
+    }
+    printCompared(&floors[GATEWAY_ROW], &twoFloors, 1e3, 1.5, "<=1.5 of 2", 512);
+
+    /* 3. The browser's cost per request against the bare launch loops. */
     int haveDash = access("/usr/bin/dash", X_OK) == 0;
     struct Row launches[4] = {
         makeRow("bare vfork+execve+waitpid loop", NULL, joinPath(helpers, "vforkloop"), trivial,
@@ -436,7 +469,7 @@ int main(int argc, char** argv)
         printf("  %-38s skipped: /usr/bin/dash is not installed\n", launches[3].label);
     }
 
-    /* 3. Reply chains: a short one that ends itself, one stopped by the
+    /* 4. Reply chains: a short one that ends itself, one stopped by the
        chain bound. The time per step stays the same, memory stays flat. */
     char shortLabel[64];
     snprintf(shortLabel, sizeof shortLabel, "reply chain of %ld steps", chainShort);

@@ -25,7 +25,8 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target morvalo runprobe clocker argecho >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target morvalo runprobe clocker argecho morvalo-go \
+  morvalo-netsetup >/dev/null
 helpers=$build/bench-helpers
 mkdir -p "$helpers"
 # Compiles a helper unless it is up to date.
@@ -39,6 +40,8 @@ helper() {
 for floor in empty vforkloop spawnloop chainer; do
   helper "$floor" -static
 done
+# The kernel's floor has no C library at all.
+helper floor -static -nostdlib -fno-pie -no-pie
 helper driver
 
 # The network lives in memory (tmpfs) where there is one: a reply written
@@ -49,12 +52,13 @@ tmp=${BENCH_TMP:-/dev/shm}
 [ -d "$tmp" ] && [ -w "$tmp" ] || tmp=${TMPDIR:-/tmp}
 root=$(mktemp -d "$tmp/bench.XXXXXX")
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/work/C:" "$root/net/t" "$root/net/loop" "$root/in"
+mkdir -p "$root/work/C:" "$root/net/t" "$root/net/loop" "$root/net/clocker" "$root/in"
 printf '%s' "$root/net/" >"$root/work/C:/NetworkSetting.txt"
 printf 'KEY' >"$root/net/Key.txt"
 : >"$root/net/Return.txt"
 cp "$helpers/empty" "$root/net/t/t.exe"
 cp "$helpers/chainer" "$root/net/loop/loop.exe"
+cp "$build/bin/clocker" "$root/net/clocker/clocker.exe"
 
 printf '/end\n' >"$root/in/end.txt"
 printf 'nosuch\n\n' >"$root/in/probe.txt"
@@ -75,6 +79,11 @@ if [[ $chain_output != *"Reply chain stopped after 1000 requests"* ]]; then
 fi
 
 echo "network directory on: $(df -T "$root" | awk 'NR == 2 { print $2 }') ($tmp)"
+if grep -q '^NETWORK_MUSL_SPECS:.*musl-gcc.specs' "$build/CMakeCache.txt"; then
+  echo "programs linked statically against: musl"
+else
+  echo "programs linked against: the system's C library (musl not found)"
+fi
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 "$helpers/driver" "$root" "$build/bin" "$helpers" "$rounds" "$runs" "$requests" "$chain_short" \
   "${smoke[@]}"

@@ -53,9 +53,12 @@ if(musl_specs)
   # Position-dependent code: a static program that need not relocate itself
   # starts sooner. The guard of local statics and the tables of exceptions
   # and types would ask for the C++ library, which musl's build lacks.
+  # Code and read-only data in one segment, and no piece that nothing
+  # calls: fewer pages for the kernel to map and fault in at every start.
   set(NETWORK_MUSL_COMPILE_OPTIONS -specs=${musl_specs} -fno-pie -fno-exceptions -fno-rtti
-                                   -fno-threadsafe-statics)
-  set(NETWORK_MUSL_LINK_OPTIONS -specs=${musl_specs} -static -no-pie)
+                                   -fno-threadsafe-statics -ffunction-sections -fdata-sections)
+  set(NETWORK_MUSL_LINK_OPTIONS -specs=${musl_specs} -static -no-pie -Wl,--gc-sections
+                                -Wl,-z,noseparate-code)
   message(STATUS "The programs in bin link statically against musl (${musl_specs})")
 elseif(NETWORK_MUSL AND NETWORK_STATIC_LINK AND NOT WIN32)
   message(NOTICE "musl was not found (Debian: musl-tools, musl-dev): the programs in bin link "

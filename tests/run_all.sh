@@ -31,6 +31,12 @@ have_windows_tools() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]
 }
 
+# musl, which the programs in bin are linked against (without it they fall
+# back to the system's C library).
+have_musl() {
+  compgen -G '/usr/lib/*-linux-musl/musl-gcc.specs' >/dev/null
+}
+
 # Packages that are missing: the build's own, and those of the stages and
 # checks that say SKIPPED without them.
 missing_packages() {
@@ -39,6 +45,7 @@ missing_packages() {
   [ -f /usr/include/gtest/gtest.h ] || echo libgtest-dev
   command -v pkg-config >/dev/null || echo pkg-config
   [ -f /usr/include/histedit.h ] || echo libedit-dev
+  have_musl || echo musl-tools musl-dev
   command -v dpkg-architecture >/dev/null || echo dpkg-dev
   command -v lintian >/dev/null || echo lintian
   command -v mandoc >/dev/null || echo mandoc
@@ -137,8 +144,9 @@ release_tests() {
   }
   release_built=yes
   ctest --test-dir build --output-on-failure -j "$jobs"
-  local status=$?
-  detail=$(ctest_counts "$logs/release.log")
+  local status=$? library="the system's C library (no musl)"
+  grep -q '^NETWORK_MUSL_SPECS:FILEPATH=/' build/CMakeCache.txt && library=musl
+  detail="$(ctest_counts "$logs/release.log"); programs in bin on $library"
   return $status
 }
 
