@@ -155,6 +155,8 @@ release_tests() {
 installed_bad_input() { # build folder, log
   local installed status
   installed=$(mktemp -d)
+  # Some cases run the programs as another, unprivileged user.
+  chmod 755 "$installed"
   cmake --install "$1" --prefix "$installed" >/dev/null &&
     NETWORK_PROGRAM_DIR="$installed/bin" ctest --test-dir "$1" --output-on-failure -j "$jobs" \
       -R '^BadInput\.'
