@@ -18,10 +18,11 @@ const LineRules lineRules = {
 } // namespace
 
 const BrowserRelease thisRelease = {
+    RELEASE_326,      // mark
     "3.26E",          // versionText
     framedBannerHead, // bannerHead
     framedBannerTail, // bannerTail
-    currentHelpText,  // helpText
+    currentHelpHead,  // helpHead
     lineMax,          // lineMax
     1,                // filterOnAtStart
     &lineRules,       // lineRules
