@@ -14,14 +14,19 @@ struct LineRules {
     int printsClosingText;   // "/end" shows the closing text
 };
 
+// Each release's mark in the command table: a row carries the marks of
+// the releases whose command it is.
+enum { RELEASE_326 = 1, RELEASE_325 = 2, RELEASE_200 = 4, EVERY_RELEASE = 7 };
+
 // What sets one release apart from the others: all of it, so that a
 // release is changed by changing its description. Each release's program
 // links exactly one definition of thisRelease.
 struct BrowserRelease {
+    int mark;                 // its rows of the command table
     const char* versionText;
     const char* bannerHead;   // printed before the version text
     const char* bannerTail;   // printed after it
-    const char* helpText;
+    const char* helpHead;     // printed before the commands' help lines
     int lineMax;              // characters of a typed line, and of a line copy
     int filterOnAtStart;
     // Null for release 2.00E, whose prompt loop compares whole lines
@@ -37,7 +42,8 @@ enum {
     INPUT_LINE_CAPACITY = LINE_CAPACITY,
 };
 
-// Browser state, program-wide.
+// Browser state, program-wide. endFlag: the browser ends once the line
+// it is acting on is done.
 extern int endFlag;
 extern int filterOn;
 extern char filterText[FILTER_TEXT_CAPACITY];
@@ -54,10 +60,30 @@ void printWithNewLine(const char* text);
 void printPlain(const char* text);
 void endBrowser();
 
-// The command stage of the current (by word) and the previous (by whole
-// line) releases: 1 when the line was taken (a command, or nothing to do).
+// One built-in command of one or more releases. A command either runs on
+// its own or takes a text: the rest of its line after the word and one
+// space.
+struct BrowserCommand {
+    const char* name;
+    void (*run)();                      // null for a command that takes a text
+    void (*runWithText)(const char* text); // null for one that does not
+    const char* helpLine;               // what the help says it does
+    int releases;                       // the marks of the releases it belongs to
+};
+
+// Every release's commands, in the order of the help. The interpreters,
+// the help and the line editor's completion all read this table, each
+// only the rows of the release linked.
+extern const BrowserCommand browserCommands[];
+extern const int browserCommandCount;
+int isOwnCommand(const BrowserCommand& command);
+
+// The command stages, 1 when the line was taken: the current release's
+// (by the first word), 3.25E's (mostly by the whole line; a line of
+// spaces is taken, as nothing to do) and 2.00E's (exactly the whole line).
 int runCommandByWord(const char* line);
 int runCommandByLine(const char* line);
+int runCommandByWholeLine(const char* line);
 
 // Request forming. The first word of text, white space as a request sees
 // it, goes to name (64 characters kept, so a longer word is refused as a

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The built-in commands and the two ways releases recognise them.
+// The built-in commands, their one table, and the three ways releases
+// recognise them.
 #include "browser.h"
 
 #include "console.h"
+#include "line_editor.h"
 #include "text.h"
 
 void showFilter()
@@ -23,7 +25,17 @@ void showVersion()
 
 void showHelp()
 {
-    outText(thisRelease.helpText);
+    outText(thisRelease.helpHead);
+    for (int i = 0; i < browserCommandCount; i++) {
+        const BrowserCommand& command = browserCommands[i];
+        if (!isOwnCommand(command))
+            continue;
+        outText("\t");
+        outText(command.name);
+        outText("\t");
+        outText(command.helpLine);
+        outText("\n");
+    }
     outText("\n");
 }
 
@@ -48,7 +60,7 @@ void printPlain(const char* text)
 void endBrowser()
 {
     endFlag = 1;
-    if (thisRelease.lineRules->printsClosingText) {
+    if (thisRelease.lineRules && thisRelease.lineRules->printsClosingText) {
         outText("\n[END: Morvalo v");
         outText(thisRelease.versionText);
         outText("]\n");
@@ -67,25 +79,26 @@ void setFilterStatusOff()
     filterOn = 0;
 }
 
-struct PlainCommand {
-    const char* name;
-    void (*run)();
-};
+// 2.00E asks for the filter text on a line of its own; when input has
+// ended instead, so does the browser.
+void askFilterText()
+{
+    char text[INPUT_LINE_CAPACITY];
+    if (readPromptedLine("\nInput filter: ", text, thisRelease.lineMax + 1) < 0) {
+        endFlag = 1;
+        return;
+    }
+    setFilterText(text);
+}
 
-struct TextCommand {
-    const char* name;
-    void (*run)(const char* text);
-};
-
-// In the order the current release compares them.
-const PlainCommand plainCommands[] = {
-    {"/getf", showFilter}, {"/fon", setFilterStatusOn}, {"/foff", setFilterStatusOff},
-    {"/ver", showVersion}, {"/?", showHelp},
-};
-
-const TextCommand textCommands[] = {
-    {"/setf", setFilterText}, {"/print", printWithNewLine}, {"/printf", printPlain},
-};
+// A release's command of name, or null.
+const BrowserCommand* findCommand(const char* name)
+{
+    for (int i = 0; i < browserCommandCount; i++)
+        if (isOwnCommand(browserCommands[i]) && textEqual(name, browserCommands[i].name))
+            return &browserCommands[i];
+    return nullptr;
+}
 
 int onlySpaces(const char* line)
 {
@@ -101,24 +114,26 @@ const char* textAfterWord(const char* wordEnd)
     return *wordEnd == ' ' ? wordEnd + 1 : wordEnd;
 }
 
-int runPlainCommand(const char* word)
+// Runs the release's command of name that runs on its own; 0 when there
+// is none.
+int runPlainCommand(const char* name)
 {
-    for (const PlainCommand& command : plainCommands)
-        if (textEqual(word, command.name)) {
-            command.run();
-            return 1;
-        }
-    return 0;
+    const BrowserCommand* command = findCommand(name);
+    if (!command || !command->run)
+        return 0;
+    command->run();
+    return 1;
 }
 
-int runTextCommand(const char* word, const char* text)
+// Runs the release's command of name that takes a text; 0 when there is
+// none.
+int runTextCommand(const char* name, const char* text)
 {
-    for (const TextCommand& command : textCommands)
-        if (textEqual(word, command.name)) {
-            command.run(text);
-            return 1;
-        }
-    return 0;
+    const BrowserCommand* command = findCommand(name);
+    if (!command || !command->runWithText)
+        return 0;
+    command->runWithText(text);
+    return 1;
 }
 
 // Copies the first space-separated word starting at line into word
@@ -135,6 +150,27 @@ const char* cutWord(const char* line, char* word, int capacity)
 
 } // namespace
 
+// In the order of the help. A command that differs between releases has a
+// row for each way it works.
+const BrowserCommand browserCommands[] = {
+    {"/end", endBrowser, nullptr, "exit", EVERY_RELEASE},
+    {"/?", showHelp, nullptr, "help", EVERY_RELEASE},
+    {"/ver", showVersion, nullptr, "version", EVERY_RELEASE},
+    {"/setf", nullptr, setFilterText, "set filter", RELEASE_326 | RELEASE_325},
+    {"/setf", askFilterText, nullptr, "set filter", RELEASE_200},
+    {"/getf", showFilter, nullptr, "get filter", EVERY_RELEASE},
+    {"/fon", setFilterStatusOn, nullptr, "on filter", EVERY_RELEASE},
+    {"/foff", setFilterStatusOff, nullptr, "off filter", EVERY_RELEASE},
+    {"/print", nullptr, printWithNewLine, "print text with new line", RELEASE_326 | RELEASE_325},
+    {"/printf", nullptr, printPlain, "print text", RELEASE_326 | RELEASE_325},
+};
+const int browserCommandCount = (int)(sizeof browserCommands / sizeof browserCommands[0]);
+
+int isOwnCommand(const BrowserCommand& command)
+{
+    return (command.releases & thisRelease.mark) != 0;
+}
+
 int runCommandByWord(const char* line)
 {
     if (onlySpaces(line))
@@ -145,13 +181,7 @@ int runCommandByWord(const char* line)
         return 0;
     char word[INPUT_LINE_CAPACITY];
     const char* wordEnd = cutWord(line, word, sizeof word);
-    if (runPlainCommand(word) || runTextCommand(word, textAfterWord(wordEnd)))
-        return 1;
-    if (textEqual(word, "/end")) {
-        endBrowser();
-        return 1;
-    }
-    return 0;
+    return runPlainCommand(word) || runTextCommand(word, textAfterWord(wordEnd));
 }
 
 int runCommandByLine(const char* line)
@@ -165,11 +195,10 @@ int runCommandByLine(const char* line)
         wordStart++;
     char word[INPUT_LINE_CAPACITY];
     const char* wordEnd = cutWord(wordStart, word, sizeof word);
-    if (runTextCommand(word, textAfterWord(wordEnd)))
-        return 1;
-    if (textEqual(line, "/end")) {
-        endBrowser();
-        return 1;
-    }
-    return 0;
+    return runTextCommand(word, textAfterWord(wordEnd));
+}
+
+int runCommandByWholeLine(const char* line)
+{
+    return runPlainCommand(line) || runTextCommand(line, "");
 }

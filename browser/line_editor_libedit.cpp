@@ -552,21 +552,12 @@ void offerName(Completion& completion, const char* name)
     listInOrder(completion, name);
 }
 
-// The release's commands, as its help text lists them: each on a line of
-// its own as a tab, the name, a tab and what it does.
+// The release's commands.
 void offerCommands(Completion& completion)
 {
-    const char* help = thisRelease.helpText;
-    for (int i = 0; help[i] != '\0'; i++) {
-        if (help[i] != '\n' || help[i + 1] != '\t')
-            continue;
-        char name[SERVER_NAME_CAPACITY];
-        int length = 0;
-        for (int j = i + 2; help[j] != '\0' && help[j] != '\t' && length < SERVER_NAME_MAX; j++)
-            name[length++] = help[j];
-        name[length] = '\0';
-        offerName(completion, name);
-    }
+    for (int i = 0; i < browserCommandCount; i++)
+        if (isOwnCommand(browserCommands[i]))
+            offerName(completion, browserCommands[i].name);
 }
 
 // Whether text is printable ASCII, which the editor can insert as it is.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Release 2.00E: one prompt loop that compares whole lines with its
-// seven commands and runs every other line as a server request. It never
-// reads the reply file.
+// Release 2.00E: one prompt loop that takes a line that is exactly one of
+// its seven commands as that command, and runs every other line as a
+// server request. It never reads the reply file.
 #include "browser.h"
 
 #include "console.h"
@@ -9,7 +9,6 @@
 #include "netlib.h"
 #include "private_reply.h"
 #include "startup.h"
-#include "text.h"
 
 namespace {
 
@@ -29,16 +28,6 @@ void requestServer(const char* line)
     serverWasInterrupted(); // no reply to end here, only the line
 }
 
-// Asks for the filter text on a line of its own; 0 when input has ended.
-int askFilterText()
-{
-    char text[INPUT_LINE_CAPACITY];
-    if (readPromptedLine("\nInput filter: ", text, thisRelease.lineMax + 1) < 0)
-        return 0;
-    setFilterText(text);
-    return 1;
-}
-
 } // namespace
 
 int runPromptLoop200(int argc, char** argv)
@@ -50,26 +39,11 @@ int runPromptLoop200(int argc, char** argv)
     showBanner();
 
     char line[INPUT_LINE_CAPACITY];
-    for (;;) {
+    while (!endFlag) {
         line[0] = '\0';
         if (readPromptedLine(">", line, thisRelease.lineMax + 1) < 0)
             break;
-        if (textEqual(line, "/getf"))
-            showFilter();
-        else if (textEqual(line, "/fon"))
-            filterOn = 1;
-        else if (textEqual(line, "/foff"))
-            filterOn = 0;
-        else if (textEqual(line, "/ver"))
-            showVersion();
-        else if (textEqual(line, "/?"))
-            showHelp();
-        else if (textEqual(line, "/setf")) {
-            if (!askFilterText())
-                break;
-        } else if (textEqual(line, "/end"))
-            break;
-        else
+        if (!runCommandByWholeLine(line))
             requestServer(line);
     }
     // This release never takes a reply, but its servers' replies still go

@@ -13,10 +13,11 @@ static_assert(lineMax < FILTER_TEXT_CAPACITY, "a typed filter text fits the filt
 } // namespace
 
 const BrowserRelease thisRelease = {
+    RELEASE_200,                        // mark
     "2.00E",                            // versionText
     "\nMorvalo v",                      // bannerHead
     "\nDrevanth Browser\nHelp: /?\n\n", // bannerTail
-    oldestHelpText,                     // helpText
+    oldestHelpHead,                     // helpHead
     lineMax,                            // lineMax
     0,                                  // filterOnAtStart
     nullptr,                            // lineRules

@@ -19,10 +19,11 @@ const LineRules lineRules = {
 } // namespace
 
 const BrowserRelease thisRelease = {
+    RELEASE_325,      // mark
     "3.25E",          // versionText
     framedBannerHead, // bannerHead
     framedBannerTail, // bannerTail
-    currentHelpText,  // helpText
+    currentHelpHead,  // helpHead
     lineMax,          // lineMax
     1,                // filterOnAtStart
     &lineRules,       // lineRules

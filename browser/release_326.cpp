@@ -17,13 +17,16 @@ const LineRules lineRules = {
 
 } // namespace
 
+// Its version is the project's, NETWORK_VERSION, with the E every
+// release's version ends in.
 const BrowserRelease thisRelease = {
-    "3.26E",          // versionText
-    framedBannerHead, // bannerHead
-    framedBannerTail, // bannerTail
-    currentHelpText,  // helpText
-    lineMax,          // lineMax
-    1,                // filterOnAtStart
-    &lineRules,       // lineRules
-    runPromptLoop,    // run
+    RELEASE_326,         // mark
+    NETWORK_VERSION "E", // versionText
+    framedBannerHead,    // bannerHead
+    framedBannerTail,    // bannerTail
+    currentHelpHead,     // helpHead
+    lineMax,             // lineMax
+    1,                   // filterOnAtStart
+    &lineRules,          // lineRules
+    runPromptLoop,       // run
 };

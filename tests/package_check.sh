@@ -6,6 +6,8 @@
 # into a temporary root, and every program run from there on a network that
 # the packaged layout tool lays out.
 # usage: package_check.sh BUILD_DIR CPACK
+# The programs to look for are those the build lists in
+# BUILD_DIR/network_programs.txt.
 # Exit status 77 (a skipped test for CTest) when every check passed but
 # lintian was not there to run.
 set -eu
@@ -35,7 +37,10 @@ version=$(dpkg-deb -f "$deb" Version)
 check "changelog names version $version first" "morvalo ($version)" \
     "$(gzip -dc "$tmp/root/usr/share/doc/morvalo/changelog.gz" | sed -n '1s/).*/)/p')"
 
-for program in morvalo morvalo-3.25E morvalo-2.00E runprobe clocker argecho morvalo-go morvalo-netsetup; do
+# The build lists the programs a user runs, one a line.
+programs=$(cat "$build/network_programs.txt")
+[ -n "$programs" ] || check "the build lists its programs" yes no
+for program in $programs; do
     [ -x "$bin/$program" ] || check "$program is installed" yes no
     [ -f "$tmp/root/usr/share/man/man1/$program.1.gz" ] || check "manual page of $program" yes no
 done

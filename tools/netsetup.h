@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The layout tool morvalo-netsetup: what its parts share. The commands
-// (netsetup.cpp) check everything a run needs before they touch the file
-// system, then place each file through placing.cpp, which can take a
-// failed run back; the platform's file system and random source sit
-// behind system_posix.cpp and system_windows.cpp.
+// (create.cpp, add.cpp, chosen in netsetup.cpp from the command line that
+// options.cpp reads) check everything a run needs before they touch the
+// file system, then place each file through placing.cpp, which can take a
+// failed run back; what the tool says is in messages.cpp; the platform's
+// file system and random source sit behind system_posix.cpp and
+// system_windows.cpp.
 //
 // Another user may be able to write the folders the tool works in, and
 // swap a name for a link between a check and a write. So a run holds
@@ -133,5 +135,104 @@ int placeFile(int folder, const char* name, FileKind kind, long group, const cha
 // none were, then the folders it made, the last made first. What was
 // there before the run stays, replaced or not.
 void undoPlacing();
+
+// --- the commands (create.cpp, add.cpp, options.cpp) ---
+
+// The file names of a network folder that the tool places or looks for.
+const char keyFileName[] = "Key.txt";
+const char replyFileName[] = "Return.txt";
+
+// What create does with the key of a network that has one.
+enum KeyMode { KEY_REFUSE, KEY_NEW, KEY_KEEP };
+
+// What a create command line asks.
+struct CreateOptions {
+    KeyMode keyMode = KEY_REFUSE;
+    int showKey = 0;
+    const char* group = nullptr; // as given, or none
+    const char* net = "";        // NETDIR as given
+    const char* work = "";       // WORKDIR as given
+};
+
+// What an add command line asks.
+struct AddOptions {
+    int replace = 0;
+    const char* net = "";     // NETDIR as given
+    const char* name = "";    // the server's name
+    const char* program = ""; // the program to copy in
+};
+
+// Each reads the words after the command; a status, STATUS_MISUSE with
+// its message given when they ask nothing the command can do.
+int readCreateOptions(int argc, char** argv, CreateOptions* asked);
+int readAddOptions(int argc, char** argv, AddOptions* asked);
+
+// Each runs the command on the words after it and gives the tool's status.
+int create(int argc, char** argv);
+int add(int argc, char** argv);
+
+// --- a network's folders and servers (network.cpp) ---
+
+// path = a b c d, 0 when it does not fit TOOL_PATH_CAPACITY.
+int joinPath(char* path, const char* a, const char* b, const char* c = "", const char* d = "");
+// The server's executable in the network: NET NAME/NAME.exe.
+int serverPath(char* path, const char* net, const char* name);
+// A quick look before anything is touched: a server folder that is there
+// must be a folder of the network itself, since a link there would carry
+// the server somewhere else. The held folders decide in the end.
+int serverFolderUsable(const char* net, const char* name);
+// Makes the server folder NAME in the network folder held, and copies the
+// program in as NAME.exe; net names the network folder in messages.
+int placeServer(int netFolder, const char* net, const char* name, const char* program, long group, int replace);
+
+// --- what the tool says (messages.cpp) ---
+
+// On the standard output.
+void showUsage();
+void showVersion();
+// key is the access key to show (keyLength bytes), or null to say only
+// where it is.
+void showLaidOut(const char* netPath, const char* settingFile, const char* key, int keyLength);
+void showAdded(const char* name, const char* target);
+
+// A command line the tool cannot take: a line on the standard error, a
+// pointer to --help, and STATUS_MISUSE.
+int misuseWithoutCommand(); // the usage itself instead
+int misuseUnknownCommand(const char* command);
+int misuseUnknownOption(const char* command, const char* option);
+int misuseGroupMissing();
+int misuseBothKeyModes();
+int misuseCreateOperands();
+int misuseEmptyFolderName();
+int misuseAddOperands();
+
+// A run that cannot be done: a line on the standard error, and
+// STATUS_FAILED. Where a message takes a folder and a name, the folder is
+// given with its trailing separator.
+int failOwnFolderUnknown();
+int failNotBesideTool(const char* program, const char* folder);
+int failLineBreak();
+int failUnknownGroup(const char* group);
+int failPathTooLong();
+int failNetworkPathLength();
+int failKeyExists(const char* keyFile);
+int failNoRandomSource();
+int failForeignFolder(const char* folder, const char* name);
+int failForeignSettingFolder(const char* folder, const char* name);
+int failCannotMake(const char* path);
+int failReplacedMeanwhile(const char* path);
+int failCannotGiveToGroup(const char* path, const char* group);
+int failCannotShareServer(const char* net, const char* name);
+int failCannotWrite(const char* folder, const char* name);
+int failKeyToKeep(const char* netPath);
+int failCopyInto(const char* program, const char* net);
+int failCopyTo(const char* program, const char* target);
+int failServerExists(const char* name);
+int failNoNetwork(const char* net);
+int failCannotEnter(const char* net);
+int failServerName(const char* name);
+int failServerNameLength();
+int failNoFile(const char* path);
+int failNotProgram(const char* path);
 
 #endif

@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -272,8 +274,10 @@ const std::string& noInformation = settingEmpty;
 
 TEST(Windows, ProgramsNeedNoDllBeyondTheSystem)
 {
-    std::vector<std::string> names = {"morvalo", "morvalo-3.25E", "morvalo-2.00E", "runprobe",
-                                      "clocker", "argecho", "morvalo-go", "morvalo-netsetup"};
+    // The build's list of the programs a user runs.
+    std::istringstream programs(NETWORK_USER_PROGRAMS);
+    std::vector<std::string> names(std::istream_iterator<std::string>(programs), {});
+    ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::string image = readFile(windowsProgram(name));

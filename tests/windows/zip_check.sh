@@ -5,6 +5,8 @@
 # layout tool lays out a network, and the browser reaches clocker in it
 # through the gateway.
 # usage: zip_check.sh WINDOWS_BUILD_DIR
+# The programs to look for are those the build lists in
+# WINDOWS_BUILD_DIR/network_programs.txt.
 set -eu
 build=$1
 wine=/usr/lib/wine/wine64
@@ -29,7 +31,10 @@ mkdir "$tmp/unpacked"
 top=$(ls -d "$tmp"/unpacked/*/)
 bin=${top}bin
 
-for program in morvalo morvalo-3.25E morvalo-2.00E runprobe clocker argecho morvalo-go morvalo-netsetup; do
+# The build lists the programs a user runs, one a line.
+programs=$(cat "$build/network_programs.txt")
+[ -n "$programs" ] || check "the build lists its programs" yes no
+for program in $programs; do
     [ -f "$bin/$program.exe" ] || check "$program.exe is in the ZIP" yes no
     [ -f "${top}doc/$program.1.html" ] || [ -f "${top}doc/$program.1.txt" ] \
         || check "the manual page of $program is in the ZIP" yes no
