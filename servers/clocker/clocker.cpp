@@ -3,6 +3,9 @@
 #include "console.h"
 #include "netlib.h"
 #include "startup.h"
+#ifndef _WIN32
+#include "localzone.h"
+#endif
 
 #include <time.h>
 
@@ -38,12 +41,15 @@ void formTimeText(const struct tm& local, char* text)
 }
 
 // The local time of now; 0 when the clock cannot be read as local time.
+// On POSIX it is the system's C library's local time, whatever C library
+// the server itself is built on.
 int readLocalTime(time_t now, struct tm* local)
 {
 #ifdef _WIN32
     return localtime_s(local, &now) == 0;
 #else
-    return localtime_r(&now, local) != nullptr;
+    readLocalZone();
+    return localTimeOf(now, local);
 #endif
 }
 
