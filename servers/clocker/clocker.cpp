@@ -53,13 +53,28 @@ int readLocalTime(time_t now, struct tm* local)
 #endif
 }
 
+// Now, in the seconds the system's C library's time() counts: on Linux
+// that is the clock of the last timer tick, which runs some milliseconds
+// behind the clock musl's time() reads; at the turn of a second the two
+// tell different seconds, and the server must not answer a second ahead
+// of the programs around it.
+time_t readNow()
+{
+#ifdef CLOCK_REALTIME_COARSE
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
+        return now.tv_sec;
+#endif
+    return time(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!beginProgram(argc, argv, START_NEEDS_KEY))
         return finishProgram();
-    time_t now = time(nullptr);
+    time_t now = readNow();
     struct tm local;
     if (!readLocalTime(now, &local))
         return finishProgram();
