@@ -396,14 +396,14 @@ struct ZoneFile {
     const unsigned char* universalFlags;
     // The TZ rule for moments after the last transition, or null.
     const char* lastRule;
-    // The offset of the latest standard type.
+    // The offset of the latest transition to standard time (0 for none).
     long standardOffset;
-    long fileDaylightOffset;
     // Set when the file gives only the dates of change of a TZ rule
     // without dates: its two types are then the rule's, and its local
-    // transition times move by the difference of the offsets.
+    // transition times move by the difference of the offsets (the file's
+    // daylight offset taken as glibc takes it, rememberedDaylightOffset).
     int takesRuleOffsets;
-    long ruleStandardOffset, ruleDaylightOffset;
+    long ruleStandardOffset, ruleDaylightOffset, fileDaylightOffset;
 };
 
 unsigned char zoneData[ZONE_FILE_CAPACITY];
@@ -551,7 +551,6 @@ void placeLastRule(ZoneFile* zone, unsigned char* footer, uint64_t footerSize)
         zone->lastRule = (const char*)footer + 1;
 }
 
-// The offset of the latest transition to standard time (0 for none).
 void findLatestStandardOffset(ZoneFile* zone)
 {
     zone->standardOffset = 0;
