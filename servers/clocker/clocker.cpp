@@ -3,6 +3,9 @@
 #include "console.h"
 #include "netlib.h"
 #include "startup.h"
+#ifndef _WIN32
+#include "localzone.h"
+#endif
 
 #include <time.h>
 
@@ -38,13 +41,31 @@ void formTimeText(const struct tm& local, char* text)
 }
 
 // The local time of now; 0 when the clock cannot be read as local time.
+// On POSIX it is the system's C library's local time, whatever C library
+// the server itself is built on.
 int readLocalTime(time_t now, struct tm* local)
 {
 #ifdef _WIN32
     return localtime_s(local, &now) == 0;
 #else
-    return localtime_r(&now, local) != nullptr;
+    readLocalZone();
+    return localTimeOf(now, local);
 #endif
+}
+
+// Now, in the seconds the system's C library's time() counts: on Linux
+// that is the clock of the last timer tick, which runs some milliseconds
+// behind the clock musl's time() reads; at the turn of a second the two
+// tell different seconds, and the server must not answer a second ahead
+// of the programs around it.
+time_t readNow()
+{
+#ifdef CLOCK_REALTIME_COARSE
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
+        return now.tv_sec;
+#endif
+    return time(nullptr);
 }
 
 } // namespace
@@ -53,7 +74,7 @@ int main(int argc, char** argv)
 {
     if (!beginProgram(argc, argv, START_NEEDS_KEY))
         return finishProgram();
-    time_t now = time(nullptr);
+    time_t now = readNow();
     struct tm local;
     if (!readLocalTime(now, &local))
         return finishProgram();
