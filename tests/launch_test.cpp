@@ -209,6 +209,55 @@ TEST(Launch, NamesThatCouldLeaveTheNetworkDirectoryAreNeverLaunched)
     EXPECT_EQ(run.out, "ran\n");
 }
 
+// The one rule of server names, as the launch (SERVER_NAME_AS_LAUNCHED)
+// and the layout tool (SERVER_NAME_ONE_WORD) ask it.
+TEST(ServerName, OneRuleJudgesEveryNameAndTheOneWordRuleIsStricter)
+{
+    struct Case {
+        std::string name;
+        int asLaunched;
+        int oneWord;
+    };
+    const std::string longest(63, 'n');
+    const Case cases[] = {
+        {"clocker", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {"a.b-c_1", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {"...", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {"\xc3\xa9t\xc3\xa9", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {longest, SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {longest + "n", SERVER_NAME_TOO_LONG, SERVER_NAME_TOO_LONG},
+        {"", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {".", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"..", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"../esc", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"a\\b", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"a/", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        // Refused for its shape before its length is looked at.
+        {longest + "/", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"two words", SERVER_NAME_FITS, SERVER_NAME_REFUSED},
+        {"tab\tbed", SERVER_NAME_FITS, SERVER_NAME_REFUSED},
+        {"del\x7f", SERVER_NAME_FITS, SERVER_NAME_REFUSED},
+        {longest + " ", SERVER_NAME_TOO_LONG, SERVER_NAME_REFUSED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judgeServerName(c.name.c_str(), SERVER_NAME_AS_LAUNCHED), c.asLaunched) << "[" << c.name << "]";
+        EXPECT_EQ(judgeServerName(c.name.c_str(), SERVER_NAME_ONE_WORD), c.oneWord) << "[" << c.name << "]";
+    }
+}
+
+TEST(ServerName, PathIsTheFolderThenNameSlashNameDotExeOrNothingWhenItDoesNotFit)
+{
+    char path[32];
+    ASSERT_TRUE(composeServerPath(path, sizeof path, "/net/", "go"));
+    EXPECT_STREQ(path, "/net/go/go.exe");
+    ASSERT_TRUE(composeServerPath(path, sizeof path, "", "go"));
+    EXPECT_STREQ(path, "go/go.exe");
+    // 31 characters fit 32 bytes; one more does not.
+    ASSERT_TRUE(composeServerPath(path, sizeof path, "/netw/", "abcdefghij"));
+    EXPECT_STREQ(path, "/netw/abcdefghij/abcdefghij.exe");
+    EXPECT_FALSE(composeServerPath(path, sizeof path, "/netwo/", "abcdefghij"));
+}
+
 TEST(Launch, ServerRunsInTheClientsDirectoryWithItsEnvironment)
 {
     TestNetwork net;

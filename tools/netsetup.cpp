@@ -10,6 +10,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "netlib.h"
 #include "text.h"
 #include "textfile.h"
 
@@ -114,24 +115,10 @@ int holdsLineBreak(const char* text)
     return 0;
 }
 
-// A server name is one word of a request line and a plain name in the
-// network folder.
-int canNameServer(const char* name)
-{
-    if (name[0] == '\0' || textEqual(name, ".") || textEqual(name, ".."))
-        return 0;
-    for (const char* at = name; *at; at++) {
-        unsigned char c = (unsigned char)*at;
-        if (c == '/' || c == '\\' || c <= ' ' || c == 127)
-            return 0;
-    }
-    return 1;
-}
-
 // The server's executable in the network: NET NAME/NAME.exe.
 int serverPath(char* path, const char* net, const char* name)
 {
-    return joinPath(path, net, name, "/", name) && textAppend(path, TOOL_PATH_CAPACITY, ".exe");
+    return composeServerPath(path, TOOL_PATH_CAPACITY, net, name);
 }
 
 // The program's name inside its server folder: NAME.exe.
@@ -419,9 +406,12 @@ int create(int argc, char** argv)
 // The name and the program of a server to add.
 int checkServerToAdd(const char* name, const char* program)
 {
-    if (!canNameServer(name))
+    // A server name is one word of a request line and a plain name in the
+    // network folder.
+    int judged = judgeServerName(name, SERVER_NAME_ONE_WORD);
+    if (judged == SERVER_NAME_REFUSED)
         return fail("'", name, "' cannot name a server: use one word without / or \\");
-    if (textLength(name) > SERVER_NAME_MAX) {
+    if (judged == SERVER_NAME_TOO_LONG) {
         char limit[8];
         textFromNumber(limit, sizeof limit, SERVER_NAME_MAX);
         return fail("a server name has at most ", limit, " characters");
