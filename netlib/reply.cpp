@@ -2,6 +2,7 @@
 #include "reply.h"
 
 #include "capacities.h"
+#include "netfiles.h"
 #include "netlib.h"
 #include "text.h"
 #include "textfile.h"
@@ -27,11 +28,11 @@ const char privateReplyVariable[] = "MORVALO_REPLY_FILE";
 
 namespace {
 
-const char replyFileName[] = "Return.txt";
+const char replyFileName[] = REPLY_FILE_NAME;
 // A temporary file is named beside the reply file: the network path, this
 // head, random letters, this tail. The letters are drawn from the system's
 // random source, so that nobody can plant the names a writer will use.
-const char temporaryHead[] = ".Return-";
+const char temporaryHead[] = "." REPLY_FILE_STEM "-";
 const char temporaryTail[] = ".tmp";
 const char nameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 enum {
@@ -65,13 +66,13 @@ int textRefusal(const char* text, int length)
         return REPLY_TOO_LONG;
     for (int i = 0; i < length; i++) {
         switch (text[i]) {
-        case '\n':
+        case READING_ENDS_LINE:
             return REPLY_HAS_LINE_FEED;
         case '\0':
             return REPLY_HAS_NUL;
-        case '\r':
+        case READING_DROPS:
             return REPLY_HAS_CARRIAGE_RETURN;
-        case '\x1a':
+        case READING_ENDS_DATA:
             return REPLY_HAS_CTRL_Z;
         default:
             break;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "textfile.h"
 
+#include "netfiles.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,14 +71,14 @@ int readFirstLineOf(int fd, char* line, int maxChars)
             break;
         for (long i = 0; i < got && !lineDone && stored < maxChars; i++) {
             char c = block[i];
-            if (c == '\r')
+            if (c == READING_DROPS)
                 continue;
-            if (c == '\x1a') {
+            if (c == READING_ENDS_DATA) {
                 lineDone = 1;
                 break;
             }
             line[stored++] = c;
-            if (c == '\n')
+            if (c == READING_ENDS_LINE)
                 lineDone = 1;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "netfiles.h"
 #include "netlib.h"
 #include "text.h"
 #include "textfile.h"
@@ -26,7 +27,7 @@ const char* const shippedNames[] = {"clocker", "argecho", "go"};
 const char* const shippedPrograms[] = {"clocker", "argecho", "morvalo-go"};
 const int shippedCount = 3;
 
-const char settingFileName[] = "C:/NetworkSetting.txt";
+const char settingFileName[] = SETTING_FILE;
 
 // --- messages ---
 
@@ -78,14 +79,14 @@ void writeUsage(void (*write)(const char*))
           "       morvalo-netsetup --help | --version\n"
           "\n"
           "create  lays out the network folder NETDIR (made if missing): a fresh\n"
-          "        random access key in Key.txt, an empty reply file Return.txt, and\n"
+          "        random access key in " KEY_FILE_NAME ", an empty reply file " REPLY_FILE_NAME ", and\n"
           "        the servers clocker, argecho and go as NAME/NAME.exe, taken from\n"
           "        the folder this tool is in.\n");
     if (settingFileIsFixed)
-        write("        Then it writes C:/NetworkSetting.txt naming NETDIR, and makes\n"
+        write("        Then it writes " SETTING_FILE " naming NETDIR, and makes\n"
               "        WORKDIR if missing: start the programs of the network there.\n");
     else
-        write("        Then it writes WORKDIR/C:/NetworkSetting.txt naming NETDIR:\n"
+        write("        Then it writes WORKDIR/" SETTING_FILE " naming NETDIR:\n"
               "        start the programs of the network in WORKDIR.\n");
     write("          --new-key   replace the key of an existing network\n"
           "          --keep-key  keep the key of an existing network (or make one)\n"
@@ -110,7 +111,7 @@ int joinPath(char* path, const char* a, const char* b, const char* c = "", const
 int holdsLineBreak(const char* text)
 {
     for (; *text; text++)
-        if (*text == '\n' || *text == '\r' || *text == '\x1a')
+        if (*text == READING_ENDS_LINE || *text == READING_DROPS || *text == READING_ENDS_DATA)
             return 1;
     return 0;
 }
@@ -261,7 +262,7 @@ int findShippedPrograms()
 // is none (no key file, a link, or nothing in it).
 int readKeptKey(int folder)
 {
-    int fd = openFileIn(folder, "Key.txt");
+    int fd = openFileIn(folder, KEY_FILE_NAME);
     if (fd < 0)
         return 0;
     keptKeyLength = readFirstLineOf(fd, keptKey, NETWORK_TEXT_MAX);
@@ -282,8 +283,8 @@ int checkBeforeCreate()
     char keyFile[TOOL_PATH_CAPACITY];
     char netSlash[TOOL_PATH_CAPACITY];
     char settingFolderPath[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, netGiven, "/Key.txt") || !joinPath(netSlash, netGiven, "/")
-        || !joinPath(settingFolderPath, workGiven, "/C:"))
+    if (!joinPath(keyFile, netGiven, "/" KEY_FILE_NAME) || !joinPath(netSlash, netGiven, "/")
+        || !joinPath(settingFolderPath, workGiven, "/" SETTING_FOLDER))
         return fail("the network folder's path is too long");
     if (nameExists(keyFile) && keyMode == KEY_REFUSE)
         return fail(keyFile, " exists: give --new-key to replace that network's key or --keep-key to keep it");
@@ -327,16 +328,16 @@ int makeCreateFolders()
         // The setting file is one file of the machine, whatever the
         // working folder: WORKDIR is only where the programs are started.
         textCopy(settingFile, sizeof settingFile, settingFileName);
-        settingFolder = holdFolder("C:/");
+        settingFolder = holdFolder(SETTING_FOLDER "/");
         if (settingFolder == NO_FOLDER)
             return failAndUndo("cannot write ", settingFile);
         return STATUS_DONE;
     }
     // C: is the tool's own name in the working folder: a link there
     // would carry the setting file elsewhere.
-    settingFolder = makeOwnFolder(workFolder, "C:", NO_GROUP);
+    settingFolder = makeOwnFolder(workFolder, SETTING_FOLDER, NO_GROUP);
     if (settingFolder == NO_FOLDER)
-        return failAndUndo(work, "C:", settingFolderRefusal);
+        return failAndUndo(work, SETTING_FOLDER, settingFolderRefusal);
     if (!joinPath(settingFile, work, settingFileName))
         return failAndUndo("cannot write ", work, settingFileName);
     return STATUS_DONE;
@@ -348,19 +349,19 @@ int makeCreateFolders()
 int placeNetworkFiles()
 {
     if (keepKey && !readKeptKey(netFolder))
-        return failAndUndo("cannot read the key to keep in ", netPath, "Key.txt");
+        return failAndUndo("cannot read the key to keep in ", netPath, KEY_FILE_NAME);
     const char* key = keepKey ? keptKey : freshKey;
     int keyLength = keepKey ? keptKeyLength : textLength(freshKey);
-    if (!placeFile(netFolder, "Key.txt", FILE_KEY, networkGroup, key, keyLength, nullptr))
-        return failAndUndo("cannot write ", netPath, "Key.txt");
-    if (!placeFile(netFolder, "Return.txt", FILE_REPLY, networkGroup, "", 0, nullptr))
-        return failAndUndo("cannot write ", netPath, "Return.txt");
+    if (!placeFile(netFolder, KEY_FILE_NAME, FILE_KEY, networkGroup, key, keyLength, nullptr))
+        return failAndUndo("cannot write ", netPath, KEY_FILE_NAME);
+    if (!placeFile(netFolder, REPLY_FILE_NAME, FILE_REPLY, networkGroup, "", 0, nullptr))
+        return failAndUndo("cannot write ", netPath, REPLY_FILE_NAME);
     for (int i = 0; i < shippedCount; i++)
         if (placeServer(netFolder, netPath, shippedNames[i], shippedPaths[i], networkGroup, 1) != STATUS_DONE) {
             undoPlacing();
             return STATUS_FAILED;
         }
-    const char* settingName = settingFile + textLength(settingFile) - textLength("NetworkSetting.txt");
+    const char* settingName = settingFile + textLength(settingFile) - textLength(SETTING_FILE_NAME);
     if (!placeFile(settingFolder, settingName, FILE_SETTING, NO_GROUP, netPath, textLength(netPath), nullptr))
         return failAndUndo("cannot write ", settingFile);
     return STATUS_DONE;
@@ -376,7 +377,7 @@ void showLaidOut()
     if (!showKey) {
         outText("access key in ");
         outText(netPath);
-        outText("Key.txt\n");
+        outText(KEY_FILE_NAME "\n");
         return;
     }
     outText("access key: ");
@@ -443,8 +444,8 @@ int add(int argc, char** argv)
     const char* program = argv[at + 2];
 
     char keyFile[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, netAsGiven, "/Key.txt") || !isRegularFile(keyFile))
-        return fail(netAsGiven, " is no network (it has no Key.txt); lay one out with 'morvalo-netsetup create'");
+    if (!joinPath(keyFile, netAsGiven, "/" KEY_FILE_NAME) || !isRegularFile(keyFile))
+        return fail(netAsGiven, " is no network (it has no " KEY_FILE_NAME "); lay one out with 'morvalo-netsetup create'");
     int status = checkServerToAdd(name, program);
     if (status != STATUS_DONE)
         return status;
