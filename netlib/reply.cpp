@@ -2,6 +2,7 @@
 #include "reply.h"
 
 #include "capacities.h"
+#include "filewrite.h"
 #include "netfiles.h"
 #include "netlib.h"
 #include "text.h"
@@ -48,8 +49,6 @@ enum {
 };
 static_assert(sizeof nameLetters - 1 == 64, "a random byte picks a letter evenly");
 
-// What writing a temporary file came to.
-enum { TEMPORARY_WRITTEN, TEMPORARY_NAME_TAKEN, TEMPORARY_NOT_MADE, TEMPORARY_FAILED };
 // What is at the reply file's name: nothing, a file the writer may
 // replace, or something it must not touch.
 enum { REPLY_FILE_ABSENT, REPLY_FILE_REPLACEABLE, REPLY_FILE_REFUSED };
@@ -161,27 +160,6 @@ int writeWhole(HANDLE file, const char* text, int length)
     return length == 0 || (WriteFile(file, text, (DWORD)length, &written, NULL) && written == (DWORD)length);
 }
 
-int writeTemporary(const char* path, const char* text, int length, int mode)
-{
-    (void)mode; // the file takes the folder's access rules
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_EXISTS ? TEMPORARY_NAME_TAKEN : TEMPORARY_NOT_MADE;
-    int whole = writeWhole(file, text, length);
-    CloseHandle(file);
-    if (!whole)
-        DeleteFileA(path);
-    return whole ? TEMPORARY_WRITTEN : TEMPORARY_FAILED;
-}
-
-int renameOver(const char* temporaryPath, const char* replyPath)
-{
-    if (MoveFileExA(temporaryPath, replyPath, MOVEFILE_REPLACE_EXISTING))
-        return 1;
-    DeleteFileA(temporaryPath);
-    return 0;
-}
-
 int writeInPlace(const char* path, const char* text, int length, int whose)
 {
     (void)whose; // a private file lies in the user's own temporary folder
@@ -255,50 +233,6 @@ int replyFileState(const char* replyPath, int* mode)
     return REPLY_FILE_REPLACEABLE;
 }
 
-int writeAll(int fd, const char* text, int length)
-{
-    int done = 0;
-    while (done < length) {
-        long wrote = (long)write(fd, text + done, (size_t)(length - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return 0;
-        done += (int)wrote;
-    }
-    return 1;
-}
-
-// The file is created afresh: nothing of the same name, a link included,
-// is opened. It takes the reply file's permissions, so that whoever could
-// take and empty the reply file before still can (the members of a group,
-// in a network for a group).
-int writeTemporary(const char* path, const char* text, int length, int mode)
-{
-    int fd;
-    do
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return errno == EEXIST ? TEMPORARY_NAME_TAKEN : TEMPORARY_NOT_MADE;
-    int whole = (mode < 0 || fchmod(fd, (mode_t)mode) == 0) && writeAll(fd, text, length);
-    if (close(fd) != 0)
-        whole = 0;
-    if (!whole)
-        unlink(path);
-    return whole ? TEMPORARY_WRITTEN : TEMPORARY_FAILED;
-}
-
-// rename replaces the name itself: a link put in the reply file's place
-// meanwhile is replaced, never followed.
-int renameOver(const char* temporaryPath, const char* replyPath)
-{
-    if (rename(temporaryPath, replyPath) == 0)
-        return 1;
-    unlink(temporaryPath);
-    return 0;
-}
-
 int writeInPlace(const char* path, const char* text, int length, int whose)
 {
     // Only a regular file is opened at all: a device or a FIFO is not.
@@ -316,7 +250,7 @@ int writeInPlace(const char* path, const char* text, int length, int whose)
         close(fd);
         return IN_PLACE_UNUSABLE;
     }
-    int written = ftruncate(fd, 0) == 0 && writeAll(fd, text, length);
+    int written = ftruncate(fd, 0) == 0 && writeAllBytes(fd, text, length);
     if (close(fd) != 0)
         written = 0;
     return written ? IN_PLACE_WRITTEN : IN_PLACE_FAILED;
@@ -354,12 +288,16 @@ int writeNetworkReply(const char* text, int length)
     removeStaleTemporaries();
     char temporaryPath[TEMPORARY_PATH_CAPACITY];
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS && composeTemporaryPath(temporaryPath); attempt++) {
-        int made = writeTemporary(temporaryPath, text, length, mode);
-        if (made == TEMPORARY_WRITTEN)
-            return renameOver(temporaryPath, replyPath) ? REPLY_WRITTEN : REPLY_NOT_WRITTEN;
-        if (made == TEMPORARY_FAILED)
+        // The temporary file takes the reply file's permissions, so that
+        // whoever could take and empty the reply file before still can (the
+        // members of a group, in a network for a group).
+        int made = replaceThroughFreshFile(NAMES_ARE_PATHS, temporaryPath, replyPath,
+                                           mode < 0 ? FRESH_NO_MODE : mode, FRESH_NO_GROUP, text, length, -1);
+        if (made == FRESH_REPLACED)
+            return REPLY_WRITTEN;
+        if (made == FRESH_FAILED)
             return REPLY_NOT_WRITTEN;
-        if (made == TEMPORARY_NOT_MADE)
+        if (made == FRESH_NOT_MADE)
             break;
     }
     return writeInPlace(replyPath, text, length, ANY_OWNER) == IN_PLACE_WRITTEN ? REPLY_WRITTEN : REPLY_NOT_WRITTEN;

@@ -91,19 +91,18 @@ long groupOfNetwork(int folder);
 // The number of the group named (by name, or by number), or NO_GROUP.
 long findGroup(const char* name);
 
-// Creates the file name in folder, which must not exist yet, never through
-// a link, with the mode fileMode gives and the group from its first byte;
-// a descriptor, or -1.
-int createNewFile(int folder, const char* name, FileKind kind, long group);
+// Replaces name in folder whole through the fresh file freshName, which
+// must not exist yet, never through a link, with the mode fileMode gives
+// and the group from its first byte: content, or, when source is an open
+// file (not -1), what is left to read in it. 1 when name was replaced.
+int replaceFileIn(int folder, const char* freshName, const char* name, FileKind kind, long group,
+                  const char* content, int count, int source);
 // Opens the regular file name in folder for reading, never through a link
 // and without waiting; a descriptor, or -1.
 int openFileIn(int folder, const char* name);
-// Renames from over to in folder, replacing a file or link that is there.
-int moveOver(int folder, const char* from, const char* to);
 int removeName(int folder, const char* name);   // a file or a link (never what it points at)
 int removeFolder(int folder, const char* name); // 1 when an empty folder was removed
 long readBytes(int fd, char* bytes, long count);    // 0 at the end, -1 on failure
-int writeBytes(int fd, const char* bytes, long count); // 1 when all were written
 int closeFile(int fd);                  // 1 when what was written is kept
 
 // Fills bytes from the system's random source; 0 when it cannot be read.
