@@ -5,11 +5,6 @@
 
 #include <signal.h>
 
-// Marks every open file of this process but the three standard streams
-// close-on-exec, as the system lists them (/proc/self/fd); 0 when the list
-// cannot be read.
-int markListedFilesCloseOnExec();
-
 // The terminal's interrupt and quit (SIGINT, SIGQUIT), caught by a
 // handler that only notes them and restarts nothing: a wait or a read they
 // interrupt ends, the client goes on, and a server started meanwhile gets

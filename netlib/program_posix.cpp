@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A program's own argument list on POSIX: the words arrive split already;
-// argument 0 is replaced by the executable's full path.
+// argument 0 is replaced by the executable's full path, where the system
+// tells it (system_linux.cpp, system_unix.cpp).
 #include "arguments.h"
 #include "startup.h"
 
 #include "capacities.h"
 #include "console.h"
+#include "system.h"
 #include "text.h"
 
 #include <signal.h>
@@ -98,19 +100,9 @@ char ownPath[NETWORK_TEXT_MAX + 1];
 
 } // namespace
 
-int ownExecutablePath(char* path, int capacity)
-{
-    if (capacity <= 0)
-        return 0;
-    long length = (long)readlink("/proc/self/exe", path, (size_t)capacity - 1);
-    if (length < 0)
-        length = 0;
-    path[length] = '\0';
-    return (int)length;
-}
-
 int programArguments(int argc, char**& argv)
 {
+    keepArgumentZero(argc > 0 ? argv[0] : nullptr);
     if (ownExecutablePath(ownPath, sizeof ownPath) == 0)
         textCopy(ownPath, sizeof ownPath, argc > 0 && argv[0] ? argv[0] : "");
     if (argc > 0)

@@ -5,12 +5,11 @@
 #include "filewrite.h"
 #include "netfiles.h"
 #include "netlib.h"
+#include "system.h"
 #include "text.h"
 #include "textfile.h"
 
 #ifdef _WIN32
-// rand_s: the system's random source, through the C runtime.
-#define _CRT_RAND_S
 #include <stdlib.h>
 #include <windows.h>
 #else
@@ -19,7 +18,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -80,12 +78,10 @@ int textRefusal(const char* text, int length)
     return REPLY_WRITTEN;
 }
 
-int randomBytes(unsigned char* bytes, int count);
-
 int composeTemporaryPath(char* path)
 {
     unsigned char drawn[RANDOM_LETTERS];
-    if (!randomBytes(drawn, RANDOM_LETTERS))
+    if (!systemRandomBytes(drawn, RANDOM_LETTERS))
         return 0;
     char letters[RANDOM_LETTERS + 1];
     for (int i = 0; i < RANDOM_LETTERS; i++)
@@ -113,17 +109,6 @@ int isTemporaryName(const char* name)
 }
 
 #ifdef _WIN32
-
-int randomBytes(unsigned char* bytes, int count)
-{
-    for (int i = 0; i < count; i++) {
-        unsigned int value;
-        if (rand_s(&value) != 0)
-            return 0;
-        bytes[i] = (unsigned char)value;
-    }
-    return 1;
-}
 
 // The file at path opened as itself (a link is opened, not followed) for
 // reading its attributes, or for writing it.
@@ -205,20 +190,6 @@ void removeStaleTemporaries()
 }
 
 #else
-
-int randomBytes(unsigned char* bytes, int count)
-{
-    int filled = 0;
-    while (filled < count) {
-        long got = (long)getrandom(bytes + filled, (size_t)(count - filled), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return 0;
-        filled += (int)got;
-    }
-    return 1;
-}
 
 int replyFileState(const char* replyPath, int* mode)
 {

@@ -6,6 +6,7 @@
 #include "netlib.h"
 #include "network.h"
 #include "process_posix.h"
+#include "system.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,8 @@ TEST(Launch, ListedFilesAreMarkedCloseOnExecButTheStandardStreams)
     int standard[3];
     for (int fd = 0; fd < 3; fd++)
         standard[fd] = fcntl(fd, F_GETFD);
+    if (!systemListsOpenFiles)
+        GTEST_SKIP() << "this system lists no open files";
     ASSERT_EQ(markListedFilesCloseOnExec(), 1);
     for (int fd : {file, ends[0], ends[1]})
         EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;

@@ -2,8 +2,8 @@
 // The layout tool morvalo-netsetup: what its parts share. The commands
 // (netsetup.cpp) check everything a run needs before they touch the file
 // system, then place each file through placing.cpp, which can take a
-// failed run back; the platform's file system and random source sit
-// behind system_posix.cpp and system_windows.cpp.
+// failed run back; the platform's file system sits behind system_posix.cpp
+// and system_windows.cpp, the random source in the library (system.h).
 //
 // Another user may be able to write the folders the tool works in, and
 // swap a name for a link between a check and a write. So a run holds
@@ -105,8 +105,6 @@ int removeFolder(int folder, const char* name); // 1 when an empty folder was re
 long readBytes(int fd, char* bytes, long count);    // 0 at the end, -1 on failure
 int closeFile(int fd);                  // 1 when what was written is kept
 
-// Fills bytes from the system's random source; 0 when it cannot be read.
-int randomBytes(unsigned char* bytes, int count);
 
 // --- the key (freshkey.cpp) ---
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The layout tool's file system and random source on POSIX. A held folder
+// The layout tool's file system on POSIX. A held folder
 // is a descriptor of it, and every name inside is opened, made, renamed
 // or removed relative to that descriptor (openat and its kin).
 #include "netsetup.h"
@@ -12,7 +12,6 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -264,39 +263,4 @@ long readBytes(int fd, char* bytes, long count)
 int closeFile(int fd)
 {
     return close(fd) == 0;
-}
-
-namespace {
-
-int randomFromDevice(unsigned char* bytes, int count)
-{
-    int fd = openForReading("/dev/urandom");
-    if (fd < 0)
-        return 0;
-    int filled = 0;
-    while (filled < count) {
-        long got = readBytes(fd, (char*)bytes + filled, count - filled);
-        if (got <= 0)
-            break;
-        filled += (int)got;
-    }
-    close(fd);
-    return filled == count;
-}
-
-} // namespace
-
-int randomBytes(unsigned char* bytes, int count)
-{
-    int filled = 0;
-    while (filled < count) {
-        long got = (long)getrandom(bytes + filled, (size_t)(count - filled), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            // A kernel without the call still has the device.
-            return errno == ENOSYS ? randomFromDevice(bytes, count) : 0;
-        filled += (int)got;
-    }
-    return 1;
 }

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The layout tool's file system and random source on Windows. A held
-// folder is a handle opened without delete sharing, which pins the folder
+// The layout tool's file system on Windows. A held folder is a handle opened without delete sharing, which pins the folder
 // in place: while the run holds it, nobody can rename it, remove it or put
 // a link in its place, so a name joined to its path stays inside it.
 #include "netsetup.h"
@@ -9,7 +8,6 @@
 #include "text.h"
 
 #include <windows.h>
-#include <bcrypt.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -270,9 +268,4 @@ long readBytes(int fd, char* bytes, long count)
 int closeFile(int fd)
 {
     return _close(fd) == 0;
-}
-
-int randomBytes(unsigned char* bytes, int count)
-{
-    return BCryptGenRandom(NULL, bytes, (ULONG)count, BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
 }
