@@ -33,9 +33,9 @@
 #include "browser.h"
 #include "console.h"
 #include "netlib.h"
-#include "process_posix.h"
 #include "startup.h"
 #include "stdstreams.h"
+#include "terminal_signals.h"
 #include "text.h"
 
 #include <dirent.h>

@@ -4,9 +4,9 @@
 #include "netlib.h"
 
 #include "arguments.h"
-#include "process_posix.h"
 #include "startup.h"
 #include "system.h"
+#include "terminal_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -4,39 +4,11 @@
 // line by the network's own rule. The C runtime's argv is never used: its
 // quote and backslash rules are not the network's.
 #include "arguments.h"
-#include "startup.h"
 
 #include "capacities.h"
 #include "text.h"
 
 #include <windows.h>
-
-// The console told every program attached to it, the client's own client
-// included.
-void endAsInterrupted()
-{
-}
-
-namespace {
-
-// The console's window closed, the user logged off, the system shuts
-// down, or Ctrl-C or Ctrl-Break came where they end the program (not at a
-// console client, which outlives them): the cleanups run, and the next
-// handler (in the end the system's) decides what follows.
-BOOL WINAPI endWithConsole(DWORD event)
-{
-    int interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-    if (!interrupt || !clientOutlivesServerInterrupts)
-        runEndCleanups();
-    return FALSE;
-}
-
-} // namespace
-
-void catchEndingSignals()
-{
-    SetConsoleCtrlHandler(endWithConsole, TRUE);
-}
 
 namespace {
 
@@ -48,12 +20,6 @@ int isSystemLeadByte(unsigned char c)
 } // namespace
 
 const LeadByteTest platformLeadByte = isSystemLeadByte;
-
-// Windows hands a new process no signal settings that could hide its
-// servers' ends from the wait.
-void settleInheritedSignals()
-{
-}
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "console.h"
 #include "netlib.h"
 #include "network.h"
-#include "process_posix.h"
 #include "system.h"
 #include "working_directory.h"
 
