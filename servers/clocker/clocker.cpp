@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // clocker: writes the local date and time.
 #include "console.h"
+#include "localtime.h"
 #include "netlib.h"
 #include "startup.h"
 
@@ -35,16 +36,6 @@ void formTimeText(const struct tm& local, char* text)
     int year = local.tm_year + 1900;
     putDigits(text + 20, year >= 0 && year <= 9999 ? year : 0, 4);
     text[24] = '\n';
-}
-
-// The local time of now; 0 when the clock cannot be read as local time.
-int readLocalTime(time_t now, struct tm* local)
-{
-#ifdef _WIN32
-    return localtime_s(local, &now) == 0;
-#else
-    return localtime_r(&now, local) != nullptr;
-#endif
 }
 
 } // namespace
