@@ -31,5 +31,5 @@ int startServer(const char* serverName, const char* argumentText)
     // out before it, and the input the client has not read is left to it.
     outFlush();
     inputRelease();
-    return startProgram(path, commandLine, 1);
+    return startProgram(path, commandLine, PROGRAM_WAITED_FOR);
 }

@@ -51,7 +51,11 @@ int composeServerPath(char* path, int capacity, const char* folder, const char* 
 // command line " param " + argumentText and waits for it to end.
 int startServer(const char* serverName, const char* argumentText);
 // Creates a process for the executable at path with the given command
-// line, waiting for it when wait is 1.
+// line, and waits for it (PROGRAM_WAITED_FOR, as every launch of the
+// network does) or leaves it to run on its own (PROGRAM_DETACHED: it
+// then leaves no child behind to be reaped, and the result tells only
+// whether it started).
+enum { PROGRAM_DETACHED = 0, PROGRAM_WAITED_FOR = 1 };
 int startProgram(const char* path, char* commandLine, int wait);
 
 #endif

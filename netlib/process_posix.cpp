@@ -190,7 +190,7 @@ int startProgram(const char* path, char* commandLine, int wait)
     // here; anything else that cannot be run fails in the child's execve.
     if (access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return LAUNCH_NOT_STARTED;
-    if (!wait)
+    if (wait == PROGRAM_DETACHED)
         return startDetached(path, argv);
     int status;
     return clientOutlivesServerInterrupts ? startAndWaitOutlivingSignals(path, argv)

@@ -23,14 +23,10 @@ const LeadByteTest platformLeadByte = isSystemLeadByte;
 
 namespace {
 
-const int ownPathMax = NETWORK_TEXT_MAX;
-// A Windows command line holds at most 32767 characters, so it never has
-// more words than half of that, nor more word bytes than its length.
-enum { COMMAND_LINE_MAX = 32767, WORDS_MAX = COMMAND_LINE_MAX / 2 + 1 };
-
-char ownPath[ownPathMax + 1];
-char wordStore[COMMAND_LINE_MAX + 1];
-char* arguments[WORDS_MAX + 2];
+// Argument 0: at most 254 characters of the executable's path.
+char ownPath[NETWORK_TEXT_MAX + 1];
+char wordStore[WINDOWS_COMMAND_LINE_MAX + 1];
+char* arguments[WINDOWS_WORDS_MAX + 2];
 
 } // namespace
 
@@ -53,7 +49,7 @@ int programArguments(int argc, char**& argv)
     ownExecutablePath(ownPath, sizeof ownPath); // only its first 254 characters count
     arguments[0] = ownPath;
     int count = splitCommandLine(GetCommandLineA(), 1, wordStore, sizeof wordStore, arguments + 1,
-                                 WORDS_MAX, platformLeadByte);
+                                 WINDOWS_WORDS_MAX, platformLeadByte);
     if (count < 0)
         count = 0; // cannot happen within the system's limit on a command line
     arguments[count + 1] = nullptr;

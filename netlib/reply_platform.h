@@ -10,7 +10,6 @@
 enum {
     // A temporary file's name: the head, so many random letters, the tail.
     RANDOM_LETTERS = 12,
-    TEMPORARY_PATH_CAPACITY = FILE_PATH_CAPACITY + 32,
     // A temporary file lives for one write. One this old was left by a
     // writer that was killed part-way; the next writer removes it. The
     // margin allows for clocks of machines that share the folder.
