@@ -13,8 +13,10 @@
 int startLineEditor(char** argv);
 
 // Shows prompt and reads one line into line as readInputLine does: at
-// most capacity - 1 characters kept, the rest of the line thrown away; the
-// length of the whole line, or -1 when input has ended.
+// most capacity - 1 characters kept, the rest of the line thrown away.
+// Returns -1 when input has ended; otherwise the number of characters
+// kept, or, for a line that was longer, a number of at least capacity
+// (the editor tells the whole line's length in bytes).
 int readPromptedLine(const char* prompt, char* line, int capacity);
 
 // The editor's own part, one per program (line_editor_libedit.cpp in the

@@ -42,10 +42,11 @@ int composeTwinPath(char* path, int capacity)
 // Whether path names the file this program runs from.
 int isThisProgram(const char* path)
 {
+    char ownPath[SYSTEM_PATH_CAPACITY];
     struct stat twin;
     struct stat own;
-    return stat(path, &twin) == 0 && stat("/proc/self/exe", &own) == 0 && twin.st_dev == own.st_dev
-        && twin.st_ino == own.st_ino;
+    return ownExecutablePath(ownPath, sizeof ownPath) > 0 && stat(path, &twin) == 0 && stat(ownPath, &own) == 0
+        && twin.st_dev == own.st_dev && twin.st_ino == own.st_ino;
 }
 
 // Kept out of line: its buffers are no part of a start that is not at a

@@ -33,9 +33,9 @@
 #include "browser.h"
 #include "console.h"
 #include "netlib.h"
-#include "process_posix.h"
 #include "startup.h"
 #include "stdstreams.h"
+#include "terminal_signals.h"
 #include "text.h"
 
 #include <dirent.h>
@@ -577,14 +577,14 @@ void offerServers(Completion& completion)
         return;
     while (struct dirent* entry = readdir(folder)) {
         const char* name = entry->d_name;
-        char relative[2 * SERVER_NAME_CAPACITY + 8];
         char path[FILE_PATH_CAPACITY];
         struct stat info;
-        if (name[0] == '.' || textLength(name) > SERVER_NAME_MAX || !isPlainText(name))
+        // Hidden folders are no servers, and the editor inserts only
+        // printable ASCII as it is.
+        if (name[0] == '.' || !isPlainText(name)
+            || judgeServerName(name, SERVER_NAME_AS_LAUNCHED) != SERVER_NAME_FITS)
             continue;
-        if (textCopy(relative, sizeof relative, name) && textAppend(relative, sizeof relative, "/")
-            && textAppend(relative, sizeof relative, name) && textAppend(relative, sizeof relative, ".exe")
-            && networkFilePath(relative, path, sizeof path) && stat(path, &info) == 0
+        if (composeServerPath(path, sizeof path, networkPath, name) && stat(path, &info) == 0
             && S_ISREG(info.st_mode))
             offerName(completion, name);
     }

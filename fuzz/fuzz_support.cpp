@@ -118,7 +118,7 @@ std::vector<std::string> splitFields(const uint8_t* data, size_t size)
 // The process layer of the fuzz targets.
 int startProgram(const char* path, char* commandLine, int wait)
 {
-    REQUIRE(wait == 1);
+    REQUIRE(wait == PROGRAM_WAITED_FOR);
     REQUIRE(strlen(path) < LAUNCH_PART_CAPACITY);
     REQUIRE(strlen(commandLine) < LAUNCH_PART_CAPACITY);
     REQUIRE(strncmp(commandLine, " param ", COMMAND_LINE_HEAD_LENGTH) == 0);

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Every capacity that bounds what the network's programs hold (names,
-// texts, lines, paths, the words of a launch), stated once. A capacity
-// counts the terminator; a _MAX counts characters. Related sizes are
-// derived from each other, and the relations that code relies on are
-// checked when it builds. Not here: the sizes of the blocks that reads and
-// writes go in, which bound nothing, and limits the system itself sets.
+// Every capacity that bounds what the network's library and programs hold
+// (names, texts, lines, paths, the words of a launch or of a command
+// line), stated once: a program that needs another size for one of these
+// derives it from the capacity here. A capacity counts the terminator; a
+// _MAX counts characters. Related sizes are derived from each other, and
+// the relations that code relies on are checked when it builds. Not here:
+// the sizes of the blocks that reads and writes go in, which bound
+// nothing; counts of things a program keeps (the end's cleanups, the
+// names completion lists, the folders and files the layout tool notes);
+// and what the layout tool sets for its own run (a name inside a folder,
+// its key's length: tools/netsetup.h).
 #ifndef NETLIB_CAPACITIES_H
 #define NETLIB_CAPACITIES_H
 
@@ -51,6 +56,16 @@ enum {
     // argument vector holds them between "param" and its closing null.
     LAUNCH_WORDS_MAX = 258,
     LAUNCH_ARGUMENT_VECTOR_CAPACITY = LAUNCH_WORDS_MAX + 2,
+
+    // A temporary reply file's path: the network path, a head of 8
+    // characters, 12 random letters and a tail of 4, with room to spare.
+    TEMPORARY_PATH_CAPACITY = FILE_PATH_CAPACITY + 32,
+
+    // A Windows command line holds at most 32767 characters, so it never
+    // has more words than half of that, nor more word bytes than its
+    // length: the words a Windows program forms its arguments from.
+    WINDOWS_COMMAND_LINE_MAX = 32767,
+    WINDOWS_WORDS_MAX = WINDOWS_COMMAND_LINE_MAX / 2 + 1,
 
     // A reply chain: requests run for one line before the browser stops it.
     CHAIN_BOUND = 1000,

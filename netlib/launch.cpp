@@ -11,28 +11,6 @@ namespace {
 const char commandLineHead[] = " param ";
 static_assert(sizeof commandLineHead - 1 == COMMAND_LINE_HEAD_LENGTH, "the head's length is known");
 
-// Only a plain name inside the network directory can name a server:
-// anything that could walk out of it never had a server.
-int isServerName(const char* name)
-{
-    int length = textLength(name);
-    if (length == 0 || length > SERVER_NAME_MAX)
-        return 0;
-    if (textEqual(name, ".") || textEqual(name, ".."))
-        return 0;
-    for (int i = 0; i < length; i++)
-        if (name[i] == '/' || name[i] == '\\')
-            return 0;
-    return 1;
-}
-
-int composeServerPath(char* path, int capacity, const char* name)
-{
-    return textCopy(path, capacity, networkPath) && textAppend(path, capacity, name)
-        && textAppend(path, capacity, "/") && textAppend(path, capacity, name)
-        && textAppend(path, capacity, ".exe");
-}
-
 } // namespace
 
 int startServer(const char* serverName, const char* argumentText)
@@ -43,7 +21,8 @@ int startServer(const char* serverName, const char* argumentText)
     char* path = workArea;
     char* commandLine = workArea + LAUNCH_PART_CAPACITY;
     lastServerInterruption = SERVER_NOT_INTERRUPTED;
-    if (!isServerName(serverName) || !composeServerPath(path, LAUNCH_PART_CAPACITY, serverName))
+    if (judgeServerName(serverName, SERVER_NAME_AS_LAUNCHED) != SERVER_NAME_FITS
+        || !composeServerPath(path, LAUNCH_PART_CAPACITY, networkPath, serverName))
         return LAUNCH_NOT_STARTED;
     if (!textCopy(commandLine, LAUNCH_PART_CAPACITY, commandLineHead)
         || !textAppend(commandLine, LAUNCH_PART_CAPACITY, argumentText))
@@ -52,5 +31,5 @@ int startServer(const char* serverName, const char* argumentText)
     // out before it, and the input the client has not read is left to it.
     outFlush();
     inputRelease();
-    return startProgram(path, commandLine, 1);
+    return startProgram(path, commandLine, PROGRAM_WAITED_FOR);
 }

@@ -3,6 +3,7 @@
 #include "netlib.h"
 
 #include "console.h"
+#include "netfiles.h"
 #include "text.h"
 #include "textfile.h"
 
@@ -11,22 +12,16 @@
 char networkPath[NETWORK_TEXT_CAPACITY];
 char replyText[LINE_CAPACITY];
 
-namespace {
-
-const char settingFile[] = "C:/NetworkSetting.txt";
-
-} // namespace
-
 int loadNetworkSetting()
 {
-    int stored = readFirstLine(settingFile, networkPath, NETWORK_TEXT_MAX, LINKS_FOLLOWED);
+    int stored = readFirstLine(SETTING_FILE, networkPath, NETWORK_TEXT_MAX, LINKS_FOLLOWED);
     if (stored < 0) {
-        outText("\nERROR : not found system file C:/NetworkSetting.txt"
+        outText("\nERROR : not found system file " SETTING_FILE
                 " (you can create this file with path your network)\n");
         return 0;
     }
     if (stored == 0) {
-        outText("\nERROR : not system information in file C:/NetworkSetting.txt"
+        outText("\nERROR : not system information in file " SETTING_FILE
                 " (you can write path your network)\n");
         return 0;
     }
@@ -46,7 +41,7 @@ int checkAccessKey(const char* candidate)
 {
     char keyPath[FILE_PATH_CAPACITY];
     char keyLine[NETWORK_TEXT_CAPACITY];
-    if (!networkFilePath("Key.txt", keyPath, sizeof keyPath))
+    if (!networkFilePath(KEY_FILE_NAME, keyPath, sizeof keyPath))
         return 0;
     int keyLength = readFirstLine(keyPath, keyLine, NETWORK_TEXT_MAX, LINKS_FOLLOWED);
     if (keyLength <= 0)
@@ -69,7 +64,7 @@ int takeReply()
 {
     replyText[0] = '\0';
     char replyPath[FILE_PATH_CAPACITY];
-    if (!networkFilePath("Return.txt", replyPath, sizeof replyPath))
+    if (!networkFilePath(REPLY_FILE_NAME, replyPath, sizeof replyPath))
         return 0;
     return takeReplyFrom(replyPath);
 }

@@ -35,11 +35,27 @@ int takeReply();
 // own, outside the network).
 int takeReplyFrom(const char* replyPath);
 
+// What a server name may be. Any rule refuses an empty name, "." and
+// "..", and a name with a / or a \ in it: none can leave the network
+// directory. SERVER_NAME_ONE_WORD refuses as well what cannot be typed as
+// one word (a blank, a control byte). A name of more than SERVER_NAME_MAX
+// characters that the rule takes otherwise is too long.
+enum { SERVER_NAME_AS_LAUNCHED = 0, SERVER_NAME_ONE_WORD = 1 };
+enum { SERVER_NAME_FITS = 0, SERVER_NAME_REFUSED = 1, SERVER_NAME_TOO_LONG = 2 };
+int judgeServerName(const char* name, int rule);
+// Composes folder (with its trailing separator, or empty) followed by
+// NAME/NAME.exe into path; 0 when it does not fit in capacity bytes.
+int composeServerPath(char* path, int capacity, const char* folder, const char* name);
+
 // Starts the server of that name in the network directory with the
 // command line " param " + argumentText and waits for it to end.
 int startServer(const char* serverName, const char* argumentText);
 // Creates a process for the executable at path with the given command
-// line, waiting for it when wait is 1.
+// line, and waits for it (PROGRAM_WAITED_FOR, as every launch of the
+// network does) or leaves it to run on its own (PROGRAM_DETACHED: it
+// then leaves no child behind to be reaped, and the result tells only
+// whether it started).
+enum { PROGRAM_DETACHED = 0, PROGRAM_WAITED_FOR = 1 };
 int startProgram(const char* path, char* commandLine, int wait);
 
 #endif

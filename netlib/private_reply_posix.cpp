@@ -10,9 +10,9 @@
 #include "private_reply.h"
 
 #include "capacities.h"
-#include "folder_posix.h"
 #include "reply.h"
 #include "startup.h"
+#include "system.h"
 #include "text.h"
 
 #include <errno.h>

@@ -4,15 +4,13 @@
 #include "netlib.h"
 
 #include "arguments.h"
-#include "folder_posix.h"
-#include "process_posix.h"
 #include "startup.h"
-#include "text.h"
+#include "system.h"
+#include "terminal_signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +26,6 @@ volatile int execFailed;
 // catchTerminalSignals); cleared as each launch begins.
 volatile sig_atomic_t terminalSignalCaught;
 
-// The kernel's flag for close_range that marks instead of closing.
-const unsigned closeRangeMarksCloseOnExec = 1U << 2;
-
 void markCloseOnExec(int fd)
 {
     int flags = fcntl(fd, F_GETFD);
@@ -43,13 +38,12 @@ void markCloseOnExec(int fd)
 // own files are close-on-exec already; the rest are marked so in the
 // client before the launch, where that is safe and can take its time: the
 // child of vfork does nothing but replace itself. Marking once is one
-// call on a current kernel; an older one lists the open files instead.
+// call where the system has it; else the open files it lists are marked,
+// and where it lists none, every descriptor up to the limit.
 void markOtherFilesCloseOnExec()
 {
-#ifdef SYS_close_range
-    if (syscall(SYS_close_range, 3, ~0U, closeRangeMarksCloseOnExec) == 0)
+    if (markFileRangeCloseOnExec())
         return;
-#endif
     if (markListedFilesCloseOnExec())
         return;
     long last = sysconf(_SC_OPEN_MAX);
@@ -154,15 +148,6 @@ void outliveSignal(int)
 // The signals from the terminal that stop a server and not its client.
 const int terminalSignals[TERMINAL_SIGNAL_COUNT] = {SIGINT, SIGQUIT};
 
-// One name of /proc/self/fd: a file of this process, marked unless it is
-// a standard stream or the list itself (context).
-void markListedFile(const char* name, void* context)
-{
-    long fd = textNumberAfter(name, "");
-    if (fd > 2 && fd != *(const int*)context)
-        markCloseOnExec((int)fd);
-}
-
 } // namespace
 
 void catchTerminalSignals(struct sigaction* previous)
@@ -187,16 +172,6 @@ void restoreTerminalSignals(const struct sigaction* previous)
         sigaction(terminalSignals[i], &previous[i], nullptr);
 }
 
-int markListedFilesCloseOnExec()
-{
-    int list = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list < 0)
-        return 0;
-    int listed = visitFolderNames(list, markListedFile, &list);
-    close(list);
-    return listed;
-}
-
 int startProgram(const char* path, char* commandLine, int wait)
 {
     char wordStore[LAUNCH_WORK_AREA];
@@ -215,7 +190,7 @@ int startProgram(const char* path, char* commandLine, int wait)
     // here; anything else that cannot be run fails in the child's execve.
     if (access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return LAUNCH_NOT_STARTED;
-    if (!wait)
+    if (wait == PROGRAM_DETACHED)
         return startDetached(path, argv);
     int status;
     return clientOutlivesServerInterrupts ? startAndWaitOutlivingSignals(path, argv)

@@ -132,9 +132,9 @@ int startProgram(const char* path, char* commandLine, int wait)
         return LAUNCH_NOT_STARTED;
 
     int result = LAUNCH_DONE;
-    if (wait && WaitForSingleObject(info.hProcess, INFINITE) != 0)
+    if (wait != PROGRAM_DETACHED && WaitForSingleObject(info.hProcess, INFINITE) != 0)
         result = LAUNCH_WAIT_FAILED;
-    else if (wait && clientOutlivesServerInterrupts)
+    else if (wait != PROGRAM_DETACHED && clientOutlivesServerInterrupts)
         lastServerInterruption = interruptionOf(info.hProcess, seenBefore);
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);

@@ -4,39 +4,11 @@
 // line by the network's own rule. The C runtime's argv is never used: its
 // quote and backslash rules are not the network's.
 #include "arguments.h"
-#include "startup.h"
 
 #include "capacities.h"
 #include "text.h"
 
 #include <windows.h>
-
-// The console told every program attached to it, the client's own client
-// included.
-void endAsInterrupted()
-{
-}
-
-namespace {
-
-// The console's window closed, the user logged off, the system shuts
-// down, or Ctrl-C or Ctrl-Break came where they end the program (not at a
-// console client, which outlives them): the cleanups run, and the next
-// handler (in the end the system's) decides what follows.
-BOOL WINAPI endWithConsole(DWORD event)
-{
-    int interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-    if (!interrupt || !clientOutlivesServerInterrupts)
-        runEndCleanups();
-    return FALSE;
-}
-
-} // namespace
-
-void catchEndingSignals()
-{
-    SetConsoleCtrlHandler(endWithConsole, TRUE);
-}
 
 namespace {
 
@@ -49,22 +21,12 @@ int isSystemLeadByte(unsigned char c)
 
 const LeadByteTest platformLeadByte = isSystemLeadByte;
 
-// Windows hands a new process no signal settings that could hide its
-// servers' ends from the wait.
-void settleInheritedSignals()
-{
-}
-
 namespace {
 
-const int ownPathMax = NETWORK_TEXT_MAX;
-// A Windows command line holds at most 32767 characters, so it never has
-// more words than half of that, nor more word bytes than its length.
-enum { COMMAND_LINE_MAX = 32767, WORDS_MAX = COMMAND_LINE_MAX / 2 + 1 };
-
-char ownPath[ownPathMax + 1];
-char wordStore[COMMAND_LINE_MAX + 1];
-char* arguments[WORDS_MAX + 2];
+// Argument 0: at most 254 characters of the executable's path.
+char ownPath[NETWORK_TEXT_MAX + 1];
+char wordStore[WINDOWS_COMMAND_LINE_MAX + 1];
+char* arguments[WINDOWS_WORDS_MAX + 2];
 
 } // namespace
 
@@ -87,7 +49,7 @@ int programArguments(int argc, char**& argv)
     ownExecutablePath(ownPath, sizeof ownPath); // only its first 254 characters count
     arguments[0] = ownPath;
     int count = splitCommandLine(GetCommandLineA(), 1, wordStore, sizeof wordStore, arguments + 1,
-                                 WORDS_MAX, platformLeadByte);
+                                 WINDOWS_WORDS_MAX, platformLeadByte);
     if (count < 0)
         count = 0; // cannot happen within the system's limit on a command line
     arguments[count + 1] = nullptr;

@@ -2,6 +2,8 @@
 // The standard streams on POSIX.
 #include "stdstreams.h"
 
+#include "filewrite.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -59,18 +61,8 @@ void writeStandardOutput(const char* bytes, int count)
     ignore.sa_flags = 0;
     sigemptyset(&ignore.sa_mask);
     int ignoring = outputCanBreak() && sigaction(SIGPIPE, &ignore, &previous) == 0;
-    while (count > 0) {
-        long written = (long)write(1, bytes, (size_t)count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(1, POLLOUT))
-                continue;
-            break; // standard output is gone; nothing can be shown
-        }
-        bytes += written;
-        count -= (int)written;
-    }
+    // A failed write means standard output is gone; nothing can be shown.
+    writeAllBytes(1, bytes, count);
     if (ignoring)
         sigaction(SIGPIPE, &previous, nullptr);
 }

@@ -6,6 +6,8 @@
 // line rules above this layer.
 #include "stdstreams.h"
 
+#include "filewrite.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <io.h>
@@ -17,16 +19,8 @@ const int inputDropsReturnBeforeLineFeed = 1;
 
 void writeStandardOutput(const char* bytes, int count)
 {
-    while (count > 0) {
-        int written = _write(1, bytes, (unsigned)count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return; // standard output is gone; nothing can be shown
-        }
-        bytes += written;
-        count -= written;
-    }
+    // A failed write means standard output is gone; nothing can be shown.
+    writeAllBytes(1, bytes, count);
 }
 
 int readStandardInput(char* target, int count)

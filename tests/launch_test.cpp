@@ -5,7 +5,7 @@
 #include "console.h"
 #include "netlib.h"
 #include "network.h"
-#include "process_posix.h"
+#include "system.h"
 #include "working_directory.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +209,55 @@ TEST(Launch, NamesThatCouldLeaveTheNetworkDirectoryAreNeverLaunched)
     EXPECT_EQ(run.out, "ran\n");
 }
 
+// The one rule of server names, as the launch (SERVER_NAME_AS_LAUNCHED)
+// and the layout tool (SERVER_NAME_ONE_WORD) ask it.
+TEST(ServerName, OneRuleJudgesEveryNameAndTheOneWordRuleIsStricter)
+{
+    struct Case {
+        std::string name;
+        int asLaunched;
+        int oneWord;
+    };
+    const std::string longest(63, 'n');
+    const Case cases[] = {
+        {"clocker", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {"a.b-c_1", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {"...", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {"\xc3\xa9t\xc3\xa9", SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {longest, SERVER_NAME_FITS, SERVER_NAME_FITS},
+        {longest + "n", SERVER_NAME_TOO_LONG, SERVER_NAME_TOO_LONG},
+        {"", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {".", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"..", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"../esc", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"a\\b", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"a/", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        // Refused for its shape before its length is looked at.
+        {longest + "/", SERVER_NAME_REFUSED, SERVER_NAME_REFUSED},
+        {"two words", SERVER_NAME_FITS, SERVER_NAME_REFUSED},
+        {"tab\tbed", SERVER_NAME_FITS, SERVER_NAME_REFUSED},
+        {"del\x7f", SERVER_NAME_FITS, SERVER_NAME_REFUSED},
+        {longest + " ", SERVER_NAME_TOO_LONG, SERVER_NAME_REFUSED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(judgeServerName(c.name.c_str(), SERVER_NAME_AS_LAUNCHED), c.asLaunched) << "[" << c.name << "]";
+        EXPECT_EQ(judgeServerName(c.name.c_str(), SERVER_NAME_ONE_WORD), c.oneWord) << "[" << c.name << "]";
+    }
+}
+
+TEST(ServerName, PathIsTheFolderThenNameSlashNameDotExeOrNothingWhenItDoesNotFit)
+{
+    char path[32];
+    ASSERT_TRUE(composeServerPath(path, sizeof path, "/net/", "go"));
+    EXPECT_STREQ(path, "/net/go/go.exe");
+    ASSERT_TRUE(composeServerPath(path, sizeof path, "", "go"));
+    EXPECT_STREQ(path, "go/go.exe");
+    // 31 characters fit 32 bytes; one more does not.
+    ASSERT_TRUE(composeServerPath(path, sizeof path, "/netw/", "abcdefghij"));
+    EXPECT_STREQ(path, "/netw/abcdefghij/abcdefghij.exe");
+    EXPECT_FALSE(composeServerPath(path, sizeof path, "/netwo/", "abcdefghij"));
+}
+
 TEST(Launch, ServerRunsInTheClientsDirectoryWithItsEnvironment)
 {
     TestNetwork net;
@@ -255,6 +304,8 @@ TEST(Launch, ListedFilesAreMarkedCloseOnExecButTheStandardStreams)
     int standard[3];
     for (int fd = 0; fd < 3; fd++)
         standard[fd] = fcntl(fd, F_GETFD);
+    if (!systemListsOpenFiles)
+        GTEST_SKIP() << "this system lists no open files";
     ASSERT_EQ(markListedFilesCloseOnExec(), 1);
     for (int fd : {file, ends[0], ends[1]})
         EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
@@ -305,7 +356,7 @@ TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
     std::string commandLine = " param " + marker;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    EXPECT_EQ(startProgram(path.c_str(), line.data(), 0), LAUNCH_DONE);
+    EXPECT_EQ(startProgram(path.c_str(), line.data(), PROGRAM_DETACHED), LAUNCH_DONE);
     // No child of this process is left, ended or running.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -315,7 +366,7 @@ TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
     EXPECT_EQ(readFile(marker), "ran\n");
 
     std::string missing = net.netDir() + "none/none.exe";
-    EXPECT_EQ(startProgram(missing.c_str(), line.data(), 0), LAUNCH_NOT_STARTED);
+    EXPECT_EQ(startProgram(missing.c_str(), line.data(), PROGRAM_DETACHED), LAUNCH_NOT_STARTED);
     std::string folder = net.netDir() + "later";
-    EXPECT_EQ(startProgram(folder.c_str(), line.data(), 0), LAUNCH_NOT_STARTED);
+    EXPECT_EQ(startProgram(folder.c_str(), line.data(), PROGRAM_DETACHED), LAUNCH_NOT_STARTED);
 }

@@ -5,6 +5,7 @@
 // takes back what it made.
 #include "netsetup.h"
 
+#include "netlib.h"
 #include "text.h"
 
 namespace {
@@ -17,20 +18,6 @@ struct AddRun {
     char target[TOOL_PATH_CAPACITY]; // the server's program once added
 };
 
-// A server name is one word of a request line and a plain name in the
-// network folder.
-int canNameServer(const char* name)
-{
-    if (name[0] == '\0' || textEqual(name, ".") || textEqual(name, ".."))
-        return 0;
-    for (const char* at = name; *at; at++) {
-        unsigned char c = (unsigned char)*at;
-        if (c == '/' || c == '\\' || c <= ' ' || c == 127)
-            return 0;
-    }
-    return 1;
-}
-
 // Everything that can be checked before the file system is touched: a
 // network, a name for the server, and a program.
 int checkBeforeAdd(const AddOptions& asked)
@@ -38,9 +25,12 @@ int checkBeforeAdd(const AddOptions& asked)
     char keyFile[TOOL_PATH_CAPACITY];
     if (!joinPath(keyFile, asked.net, "/", keyFileName) || !isRegularFile(keyFile))
         return failNoNetwork(asked.net);
-    if (!canNameServer(asked.name))
+    // A server name is one word of a request line and a plain name in the
+    // network folder.
+    int judged = judgeServerName(asked.name, SERVER_NAME_ONE_WORD);
+    if (judged == SERVER_NAME_REFUSED)
         return failServerName(asked.name);
-    if (textLength(asked.name) > SERVER_NAME_MAX)
+    if (judged == SERVER_NAME_TOO_LONG)
         return failServerNameLength();
     if (!isRegularFile(asked.program))
         return failNoFile(asked.program);

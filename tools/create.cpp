@@ -20,7 +20,7 @@ enum { SHIPPED_COUNT = 3 };
 const char* const shippedNames[SHIPPED_COUNT] = {"clocker", "argecho", "go"};
 const char* const shippedPrograms[SHIPPED_COUNT] = {"clocker", "argecho", "morvalo-go"};
 
-const char settingFileName[] = "C:/NetworkSetting.txt";
+const char settingFileName[] = SETTING_FILE;
 
 // One create run: what its command line asks, and what it has found and
 // made so far.
@@ -45,7 +45,7 @@ struct CreateRun {
 int holdsLineBreak(const char* text)
 {
     for (; *text; text++)
-        if (*text == '\n' || *text == '\r' || *text == '\x1a')
+        if (*text == READING_ENDS_LINE || *text == READING_DROPS || *text == READING_ENDS_DATA)
             return 1;
     return 0;
 }
@@ -170,16 +170,16 @@ int makeSettingFolder(CreateRun* run)
         // The setting file is one file of the machine, whatever the
         // working folder: WORKDIR is only where the programs are started.
         textCopy(run->settingFile, sizeof run->settingFile, settingFileName);
-        run->settingFolder = holdFolder("C:/");
+        run->settingFolder = holdFolder(SETTING_FOLDER "/");
         if (run->settingFolder == NO_FOLDER)
             return failCannotWrite(run->settingFile, "");
         return STATUS_DONE;
     }
     // C: is the tool's own name in the working folder: a link there
     // would carry the setting file elsewhere.
-    run->settingFolder = makeOwnFolder(workFolder, "C:", NO_GROUP);
+    run->settingFolder = makeOwnFolder(workFolder, SETTING_FOLDER, NO_GROUP);
     if (run->settingFolder == NO_FOLDER)
-        return failForeignSettingFolder(work, "C:");
+        return failForeignSettingFolder(work, SETTING_FOLDER);
     if (!joinPath(run->settingFile, work, settingFileName))
         return failCannotWrite(work, settingFileName);
     return STATUS_DONE;
@@ -201,7 +201,7 @@ int placeNetworkFiles(CreateRun* run)
         if (status != STATUS_DONE)
             return status;
     }
-    const char* settingName = run->settingFile + textLength(run->settingFile) - textLength("NetworkSetting.txt");
+    const char* settingName = run->settingFile + textLength(run->settingFile) - textLength(SETTING_FILE_NAME);
     if (!placeFile(run->settingFolder, settingName, FILE_SETTING, NO_GROUP, run->netPath, textLength(run->netPath),
                    nullptr))
         return failCannotWrite(run->settingFile, "");

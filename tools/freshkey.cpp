@@ -3,6 +3,8 @@
 // source, each of the 62 equally likely.
 #include "netsetup.h"
 
+#include "system.h"
+
 namespace {
 
 const char keyAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -21,7 +23,7 @@ int makeFreshKey(char* key, int capacity)
     int made = 0;
     unsigned char drawn[64];
     while (made < KEY_LENGTH) {
-        if (!randomBytes(drawn, (int)sizeof drawn))
+        if (!systemRandomBytes(drawn, (int)sizeof drawn))
             return 0;
         for (int i = 0; i < (int)sizeof drawn && made < KEY_LENGTH; i++)
             if (drawn[i] < fairBytesEnd)

@@ -67,14 +67,14 @@ void writeUsage(void (*write)(const char*))
           "       morvalo-netsetup --help | --version\n"
           "\n"
           "create  lays out the network folder NETDIR (made if missing): a fresh\n"
-          "        random access key in Key.txt, an empty reply file Return.txt, and\n"
+          "        random access key in " KEY_FILE_NAME ", an empty reply file " REPLY_FILE_NAME ", and\n"
           "        the servers clocker, argecho and go as NAME/NAME.exe, taken from\n"
           "        the folder this tool is in.\n");
     if (settingFileIsFixed)
-        write("        Then it writes C:/NetworkSetting.txt naming NETDIR, and makes\n"
+        write("        Then it writes " SETTING_FILE " naming NETDIR, and makes\n"
               "        WORKDIR if missing: start the programs of the network there.\n");
     else
-        write("        Then it writes WORKDIR/C:/NetworkSetting.txt naming NETDIR:\n"
+        write("        Then it writes WORKDIR/" SETTING_FILE " naming NETDIR:\n"
               "        start the programs of the network in WORKDIR.\n");
     write("          --new-key   replace the key of an existing network\n"
           "          --keep-key  keep the key of an existing network (or make one)\n"
@@ -281,7 +281,7 @@ int failServerExists(const char* name)
 
 int failNoNetwork(const char* net)
 {
-    return fail(net, " is no network (it has no Key.txt); lay one out with '", toolName, " create'");
+    return fail(net, " is no network (it has no " KEY_FILE_NAME "); lay one out with '", toolName, " create'");
 }
 
 int failCannotEnter(const char* net)

@@ -4,8 +4,8 @@
 // options.cpp reads) check everything a run needs before they touch the
 // file system, then place each file through placing.cpp, which can take a
 // failed run back; what the tool says is in messages.cpp; the platform's
-// file system and random source sit behind system_posix.cpp and
-// system_windows.cpp.
+// file system sits behind system_posix.cpp and system_windows.cpp, the
+// random source in the library (system.h).
 //
 // Another user may be able to write the folders the tool works in, and
 // swap a name for a link between a check and a write. So a run holds
@@ -17,6 +17,7 @@
 #define TOOLS_NETSETUP_H
 
 #include "capacities.h"
+#include "netfiles.h"
 
 // Any path the tool composes holds TOOL_PATH_CAPACITY bytes (capacities.h).
 enum {
@@ -93,23 +94,19 @@ long groupOfNetwork(int folder);
 // The number of the group named (by name, or by number), or NO_GROUP.
 long findGroup(const char* name);
 
-// Creates the file name in folder, which must not exist yet, never through
-// a link, with the mode fileMode gives and the group from its first byte;
-// a descriptor, or -1.
-int createNewFile(int folder, const char* name, FileKind kind, long group);
+// Replaces name in folder whole through the fresh file freshName, which
+// must not exist yet, never through a link, with the mode fileMode gives
+// and the group from its first byte: content, or, when source is an open
+// file (not -1), what is left to read in it. 1 when name was replaced.
+int replaceFileIn(int folder, const char* freshName, const char* name, FileKind kind, long group,
+                  const char* content, int count, int source);
 // Opens the regular file name in folder for reading, never through a link
 // and without waiting; a descriptor, or -1.
 int openFileIn(int folder, const char* name);
-// Renames from over to in folder, replacing a file or link that is there.
-int moveOver(int folder, const char* from, const char* to);
 int removeName(int folder, const char* name);   // a file or a link (never what it points at)
 int removeFolder(int folder, const char* name); // 1 when an empty folder was removed
 long readBytes(int fd, char* bytes, long count);    // 0 at the end, -1 on failure
-int writeBytes(int fd, const char* bytes, long count); // 1 when all were written
 int closeFile(int fd);                  // 1 when what was written is kept
-
-// Fills bytes from the system's random source; 0 when it cannot be read.
-int randomBytes(unsigned char* bytes, int count);
 
 // --- the key (freshkey.cpp) ---
 
@@ -139,8 +136,8 @@ void undoPlacing();
 // --- the commands (create.cpp, add.cpp, options.cpp) ---
 
 // The file names of a network folder that the tool places or looks for.
-const char keyFileName[] = "Key.txt";
-const char replyFileName[] = "Return.txt";
+const char keyFileName[] = KEY_FILE_NAME;
+const char replyFileName[] = REPLY_FILE_NAME;
 
 // What create does with the key of a network that has one.
 enum KeyMode { KEY_REFUSE, KEY_NEW, KEY_KEEP };

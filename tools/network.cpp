@@ -3,6 +3,7 @@
 // morvalo-netsetup's commands do with a network.
 #include "netsetup.h"
 
+#include "netlib.h"
 #include "text.h"
 
 namespace {
@@ -23,7 +24,7 @@ int joinPath(char* path, const char* a, const char* b, const char* c, const char
 
 int serverPath(char* path, const char* net, const char* name)
 {
-    return joinPath(path, net, name, "/", name) && textAppend(path, TOOL_PATH_CAPACITY, ".exe");
+    return composeServerPath(path, TOOL_PATH_CAPACITY, net, name);
 }
 
 int serverFolderUsable(const char* net, const char* name)

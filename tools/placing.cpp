@@ -56,27 +56,6 @@ int enterAndNote(int folder, const char* name, FolderName rule, long group)
     return held;
 }
 
-// Copies source's bytes to the descriptor; 1 when all were copied.
-int copyBytes(const char* sourcePath, int target)
-{
-    int source = openForReading(sourcePath);
-    if (source < 0)
-        return 0;
-    char block[16384];
-    int copied = 1;
-    for (;;) {
-        long got = readBytes(source, block, sizeof block);
-        if (got == 0)
-            break;
-        if (got < 0 || !writeBytes(target, block, got)) {
-            copied = 0;
-            break;
-        }
-    }
-    closeFile(source);
-    return copied;
-}
-
 } // namespace
 
 int fileMode(FileKind kind, long group)
@@ -147,16 +126,14 @@ int placeFile(int folder, const char* name, FileKind kind, long group, const cha
     if (nameKind(folder, fresh) != NAME_NONE)
         removeName(folder, fresh);
     int wasThere = nameKind(folder, name) != NAME_NONE;
-    int fd = createNewFile(folder, fresh, kind, group);
-    if (fd < 0)
+    int source = sourcePath ? openForReading(sourcePath) : -1;
+    if (sourcePath && source < 0)
         return 0;
-    int written = sourcePath ? copyBytes(sourcePath, fd) : writeBytes(fd, content, count);
-    if (!closeFile(fd))
-        written = 0;
-    if (!written || !moveOver(folder, fresh, name)) {
-        removeName(folder, fresh);
+    int replaced = replaceFileIn(folder, fresh, name, kind, group, content, count, source);
+    if (source >= 0)
+        closeFile(source);
+    if (!replaced)
         return 0;
-    }
     if (!wasThere && placedCount < PLACED_MAX) {
         placedIn[placedCount] = folder;
         textCopy(placedNames[placedCount], NAME_CAPACITY, name);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The layout tool's file system and random source on POSIX. A held folder
+// The layout tool's file system on POSIX. A held folder
 // is a descriptor of it, and every name inside is opened, made, renamed
 // or removed relative to that descriptor (openat and its kin).
 #include "netsetup.h"
 
+#include "filewrite.h"
 #include "text.h"
 
 #include <errno.h>
@@ -11,7 +12,6 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,23 +218,11 @@ long findGroup(const char* name)
     return number <= (long)INT_MAX ? number : NO_GROUP;
 }
 
-int createNewFile(int folder, const char* name, FileKind kind, long group)
+int replaceFileIn(int folder, const char* freshName, const char* name, FileKind kind, long group,
+                  const char* content, int count, int source)
 {
-    int fd;
-    do
-        fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    // Its owner's alone until it has its group and its mode, whatever the
-    // user's file mask.
-    if ((group != NO_GROUP && fchown(fd, (uid_t)-1, (gid_t)group) != 0)
-        || fchmod(fd, (mode_t)fileMode(kind, group)) != 0) {
-        close(fd);
-        unlinkat(folder, name, 0);
-        return -1;
-    }
-    return fd;
+    return replaceThroughFreshFile(folder, freshName, name, fileMode(kind, group), group, content, count, source)
+        == FRESH_REPLACED;
 }
 
 int openFileIn(int folder, const char* name)
@@ -251,11 +239,6 @@ int openFileIn(int folder, const char* name)
         return -1;
     }
     return fd;
-}
-
-int moveOver(int folder, const char* from, const char* to)
-{
-    return renameat(folder, from, folder, to) == 0;
 }
 
 int removeName(int folder, const char* name)
@@ -277,56 +260,7 @@ long readBytes(int fd, char* bytes, long count)
     }
 }
 
-int writeBytes(int fd, const char* bytes, long count)
-{
-    while (count > 0) {
-        long written = (long)write(fd, bytes, (size_t)count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return 0;
-        bytes += written;
-        count -= written;
-    }
-    return 1;
-}
-
 int closeFile(int fd)
 {
     return close(fd) == 0;
-}
-
-namespace {
-
-int randomFromDevice(unsigned char* bytes, int count)
-{
-    int fd = openForReading("/dev/urandom");
-    if (fd < 0)
-        return 0;
-    int filled = 0;
-    while (filled < count) {
-        long got = readBytes(fd, (char*)bytes + filled, count - filled);
-        if (got <= 0)
-            break;
-        filled += (int)got;
-    }
-    close(fd);
-    return filled == count;
-}
-
-} // namespace
-
-int randomBytes(unsigned char* bytes, int count)
-{
-    int filled = 0;
-    while (filled < count) {
-        long got = (long)getrandom(bytes + filled, (size_t)(count - filled), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            // A kernel without the call still has the device.
-            return errno == ENOSYS ? randomFromDevice(bytes, count) : 0;
-        filled += (int)got;
-    }
-    return 1;
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The layout tool's file system and random source on Windows. A held
-// folder is a handle opened without delete sharing, which pins the folder
+// The layout tool's file system on Windows. A held folder is a handle opened without delete sharing, which pins the folder
 // in place: while the run holds it, nobody can rename it, remove it or put
 // a link in its place, so a name joined to its path stays inside it.
 #include "netsetup.h"
 
+#include "filewrite.h"
 #include "text.h"
 
 #include <windows.h>
-#include <bcrypt.h>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -227,17 +226,18 @@ long findGroup(const char* name)
     return NO_GROUP;
 }
 
-int createNewFile(int folder, const char* name, FileKind kind, long group)
+int replaceFileIn(int folder, const char* freshName, const char* name, FileKind kind, long group,
+                  const char* content, int count, int source)
 {
-    // Exclusive creation fails on any name that is there, a link
-    // included, so nothing is ever written through one. The file takes
-    // the folder's access rules; the read-only flag would keep the key
-    // from being replaced later, so it is not set.
+    // The files take the folder's access rules; the read-only flag would
+    // keep the key from being replaced later, so it is not set.
     (void)kind;
+    char freshPath[TOOL_PATH_CAPACITY];
     char path[TOOL_PATH_CAPACITY];
-    if (group != NO_GROUP || !joinHeld(path, folder, name))
-        return -1;
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    return group == NO_GROUP && joinHeld(freshPath, folder, freshName) && joinHeld(path, folder, name)
+        && replaceThroughFreshFile(NAMES_ARE_PATHS, freshPath, path, FRESH_NO_MODE, FRESH_NO_GROUP, content, count,
+                                   source)
+        == FRESH_REPLACED;
 }
 
 int openFileIn(int folder, const char* name)
@@ -246,14 +246,6 @@ int openFileIn(int folder, const char* name)
     if (nameKind(folder, name) != NAME_FILE || !joinHeld(path, folder, name))
         return -1;
     return openForReading(path);
-}
-
-int moveOver(int folder, const char* from, const char* to)
-{
-    char fromPath[TOOL_PATH_CAPACITY];
-    char toPath[TOOL_PATH_CAPACITY];
-    return joinHeld(fromPath, folder, from) && joinHeld(toPath, folder, to)
-        && MoveFileExA(fromPath, toPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 int removeName(int folder, const char* name)
@@ -273,24 +265,7 @@ long readBytes(int fd, char* bytes, long count)
     return _read(fd, bytes, (unsigned)count);
 }
 
-int writeBytes(int fd, const char* bytes, long count)
-{
-    while (count > 0) {
-        int written = _write(fd, bytes, (unsigned)count);
-        if (written <= 0)
-            return 0;
-        bytes += written;
-        count -= written;
-    }
-    return 1;
-}
-
 int closeFile(int fd)
 {
     return _close(fd) == 0;
-}
-
-int randomBytes(unsigned char* bytes, int count)
-{
-    return BCryptGenRandom(NULL, bytes, (ULONG)count, BCRYPT_USE_SYSTEM_PREFERRED_RNG) >= 0;
 }

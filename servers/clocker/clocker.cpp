@@ -2,10 +2,8 @@
 // clocker: writes the local date and time.
 #include "console.h"
 #include "netlib.h"
+#include "now.h"
 #include "startup.h"
-#ifndef _WIN32
-#include "localzone.h"
-#endif
 
 #include <time.h>
 
@@ -38,34 +36,6 @@ void formTimeText(const struct tm& local, char* text)
     int year = local.tm_year + 1900;
     putDigits(text + 20, year >= 0 && year <= 9999 ? year : 0, 4);
     text[24] = '\n';
-}
-
-// The local time of now; 0 when the clock cannot be read as local time.
-// On POSIX it is the system's C library's local time, whatever C library
-// the server itself is built on.
-int readLocalTime(time_t now, struct tm* local)
-{
-#ifdef _WIN32
-    return localtime_s(local, &now) == 0;
-#else
-    readLocalZone();
-    return localTimeOf(now, local);
-#endif
-}
-
-// Now, in the seconds the system's C library's time() counts: on Linux
-// that is the clock of the last timer tick, which runs some milliseconds
-// behind the clock musl's time() reads; at the turn of a second the two
-// tell different seconds, and the server must not answer a second ahead
-// of the programs around it.
-time_t readNow()
-{
-#ifdef CLOCK_REALTIME_COARSE
-    struct timespec now;
-    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
-        return now.tv_sec;
-#endif
-    return time(nullptr);
 }
 
 } // namespace

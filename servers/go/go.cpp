@@ -3,8 +3,8 @@
 // request line as words; go starts the server that argument 1 names and
 // passes every further word on to it unchanged.
 //
-// go checks no access key of its own: the server it starts does. It
-// neither reads nor writes the reply file, so whatever that server leaves
+// Given no key, go checks none: the server it starts does. In either way
+// go neither reads nor writes the reply file, so whatever that server leaves
 // there reaches the browser. With no argument 1 there is no server to
 // start, and go ends without a word, as the browser does for an empty line.
 //

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// What the library asks of the system beyond POSIX or Windows themselves:
+// calls that only some systems have. Linux has its own file
+// (system_linux.cpp), every other POSIX system a portable one
+// (system_unix.cpp), Windows its own (system_windows.cpp); a port to a
+// new system is a new file of these few functions. The program's own path
+// belongs here too (ownExecutablePath, arguments.h).
+#ifndef NETLIB_SYSTEM_H
+#define NETLIB_SYSTEM_H
+
+// Fills bytes from the system's random source; 1 when all were drawn.
+int systemRandomBytes(unsigned char* bytes, int count);
+
+// --- POSIX systems ---
+
+// Argument 0 as the program was started with it, kept for a system that
+// can tell the program's own path only from it.
+void keepArgumentZero(const char* argument);
+
+// Marks every file of this process from descriptor 3 on close-on-exec in
+// one call; 0 where the system has no such call.
+int markFileRangeCloseOnExec();
+// Whether the system lists the open files of a process; where it does,
+// markListedFilesCloseOnExec marks each listed but the three standard
+// streams close-on-exec, and returns 0 only when the list cannot be read.
+extern const int systemListsOpenFiles;
+int markListedFilesCloseOnExec();
+
+// Calls visit with each name in the open folder folderFd ("." and ".."
+// included) and context; 1 when the folder was read to its end. Linux
+// reads the names straight from the kernel, with no directory stream, so
+// nothing is allocated.
+int visitFolderNames(int folderFd, void (*visit)(const char* name, void* context), void* context);
+
+#endif

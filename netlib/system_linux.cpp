@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// The calls only Linux has: the own path from /proc/self/exe, the open
+// files from /proc/self/fd, close_range, getrandom, and folders read with
+// getdents64.
+#include "system.h"
+
+#include "arguments.h"
+#include "text.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// An entry as the kernel lays it out for getdents64.
+struct FolderEntry {
+    unsigned long long inode;
+    long long offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+// The kernel's flag for close_range that marks instead of closing.
+const unsigned closeRangeMarksCloseOnExec = 1U << 2;
+
+int randomFromDevice(unsigned char* bytes, int count)
+{
+    int fd;
+    do
+        fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return 0;
+    int filled = 0;
+    while (filled < count) {
+        long got = (long)read(fd, bytes + filled, (size_t)(count - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += (int)got;
+    }
+    close(fd);
+    return filled == count;
+}
+
+// One name of /proc/self/fd: a file of this process, marked unless it is
+// a standard stream or the list itself (context).
+void markListedFile(const char* name, void* context)
+{
+    long fd = textNumberAfter(name, "");
+    if (fd <= 2 || fd == *(const int*)context)
+        return;
+    int flags = fcntl((int)fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC))
+        fcntl((int)fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+} // namespace
+
+const int systemListsOpenFiles = 1;
+
+void keepArgumentZero(const char*)
+{
+    // /proc/self/exe tells the own path, whatever argument 0 says.
+}
+
+int ownExecutablePath(char* path, int capacity)
+{
+    if (capacity <= 0)
+        return 0;
+    long length = (long)readlink("/proc/self/exe", path, (size_t)capacity - 1);
+    if (length < 0)
+        length = 0;
+    path[length] = '\0';
+    return (int)length;
+}
+
+int systemRandomBytes(unsigned char* bytes, int count)
+{
+    int filled = 0;
+    while (filled < count) {
+        long got = (long)getrandom(bytes + filled, (size_t)(count - filled), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            // A kernel without the call still has the device.
+            return errno == ENOSYS ? randomFromDevice(bytes, count) : 0;
+        if (got == 0)
+            return 0;
+        filled += (int)got;
+    }
+    return 1;
+}
+
+int markFileRangeCloseOnExec()
+{
+#ifdef SYS_close_range
+    return syscall(SYS_close_range, 3, ~0U, closeRangeMarksCloseOnExec) == 0;
+#else
+    return 0;
+#endif
+}
+
+int markListedFilesCloseOnExec()
+{
+    int list = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list < 0)
+        return 0;
+    int listed = visitFolderNames(list, markListedFile, &list);
+    close(list);
+    return listed;
+}
+
+int visitFolderNames(int folderFd, void (*visit)(const char* name, void* context), void* context)
+{
+    alignas(FolderEntry) char entries[4096];
+    long got;
+    while ((got = (long)syscall(SYS_getdents64, folderFd, entries, sizeof entries)) > 0) {
+        for (long at = 0; at < got;) {
+            const FolderEntry* entry = (const FolderEntry*)(entries + at);
+            visit(entry->name, context);
+            at += entry->length;
+        }
+    }
+    return got == 0;
+}

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// Opening, reading and emptying the network's files on Windows, in binary
+// mode (a server is handed the three standard streams alone). A link is
+// taken as the system opens it; a file that is one (a reparse point) is no
+// sole regular file.
+#include "textfile.h"
+#include "textfile_platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+int openRegularFile(const char* path, int purpose, int followLinks)
+{
+    (void)followLinks;
+    int mode = purpose == OPEN_TO_TAKE ? _O_RDWR : _O_RDONLY;
+    int fd;
+    do
+        fd = _open(path, mode | _O_BINARY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct _stat64 info;
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        _close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+long readFileBytes(int fd, char* bytes, long count)
+{
+    for (;;) {
+        long got = (long)_read(fd, bytes, (unsigned)count);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+int emptyOpenFile(int fd)
+{
+    return _chsize(fd, 0) == 0;
+}
+
+void closeReadFile(int fd)
+{
+    _close(fd);
+}
+
+int isSoleRegularFile(int fd)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE file = (HANDLE)_get_osfhandle(fd);
+    if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info))
+        return 0;
+    return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0
+        && info.nNumberOfLinks == 1;
+}
