@@ -406,12 +406,13 @@ int main(int argc, char** argv)
         printCompared(&whole[k], &whole[0], 1e3, 1.10, "<=1.10, 1MiB", 1024);
 
     /* 2. Each program's whole run against the kernel's floor, a program
-       with no C library whose entry point only ends it; a request through
-       the keyed gateway starts two programs, go and the server, and is
-       held against two starts of the floor. */
+       with no C library whose entry point only ends it. A request through
+       the keyed gateway is two starts, go and the server, one started by
+       the other; it is held against the floor started by the floor. */
+    char* floor = joinPath(helpers, "floor");
     char* gateway = joinPath(bin, "morvalo-go");
-    struct Row floors[9] = {
-        makeRow("kernel floor (no C library)", NULL, joinPath(helpers, "floor"), NULL, NULL, NULL),
+    struct Row floors[10] = {
+        makeRow("kernel floor (no C library)", NULL, floor, NULL, NULL, NULL),
         makeRow("empty static C program", NULL, joinPath(helpers, "empty"), NULL, NULL, NULL),
         makeRow("clocker KEY", NULL, joinPath(bin, "clocker"), "KEY", NULL, NULL),
         makeRow("argecho KEY x (input at its end)", NULL, joinPath(bin, "argecho"), "KEY", "x", NULL),
@@ -421,22 +422,18 @@ int main(int argc, char** argv)
                 NULL, NULL, NULL),
         makeRow("morvalo-netsetup --version", NULL, joinPath(bin, "morvalo-netsetup"), "--version",
                 NULL, NULL),
+        makeRow("floor starting the floor (two starts)", NULL, floor, floor, NULL, NULL),
         makeRow("go --key KEY clocker (two starts)", NULL, gateway, "--key", "KEY", "clocker"),
     };
-    enum { FLOOR_ROWS = 9, GATEWAY_ROW = FLOOR_ROWS - 1 };
+    enum { FLOOR_ROWS = 10, TWO_FLOORS_ROW = FLOOR_ROWS - 2, GATEWAY_ROW = FLOOR_ROWS - 1 };
     runInterleaved(floors, FLOOR_ROWS, runs);
     printHeader("Whole run of each program, against the kernel's floor", "ms");
     printBase(&floors[0], 1e3);
     printCompared(&floors[1], &floors[0], 1e3, 0, "(reference)", 0);
-    for (int k = 2; k < GATEWAY_ROW; k++)
+    for (int k = 2; k < TWO_FLOORS_ROW; k++)
         printCompared(&floors[k], &floors[0], 1e3, 1.5, "<=1.5, 512K", 512);
-    struct Row twoFloors = floors[0];
-    twoFloors.label = "two starts of the kernel floor";
-    for (int r = 0; r < rounds; r++) {
-        twoFloors.wall[r] *= 2;
-        twoFloors.cpu[r] *= 2;
-    }
-    printCompared(&floors[GATEWAY_ROW], &twoFloors, 1e3, 1.5, "<=1.5 of 2", 512);
+    printCompared(&floors[TWO_FLOORS_ROW], &floors[0], 1e3, 0, "(reference)", 0);
+    printCompared(&floors[GATEWAY_ROW], &floors[TWO_FLOORS_ROW], 1e3, 1.5, "<=1.5 of two", 512);
 
     /* 3. The browser's cost per request against the bare launch loops. */
     int haveDash = access("/usr/bin/dash", X_OK) == 0;

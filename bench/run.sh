@@ -41,7 +41,7 @@ for floor in empty vforkloop spawnloop chainer; do
   helper "$floor" -static
 done
 # The kernel's floor has no C library at all.
-helper floor -static -nostdlib -fno-pie -no-pie
+helper floor -static -nostdlib -fno-pie -no-pie -fno-stack-protector
 helper driver
 
 # The network lives in memory (tmpfs) where there is one: a reply written

@@ -26,7 +26,8 @@ void formStartUpLine(char* line, int capacity, int argc, char** argv)
 int runPromptLoop(int argc, char** argv)
 {
     const LineRules& rules = *thisRelease.lineRules;
-    int startRules = START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT;
+    int startRules = START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT
+                     | START_LEAVES_ARGUMENT_ZERO;
     if (rules.asksForKey)
         startRules |= START_NEEDS_KEY;
     if (!beginProgram(argc, argv, startRules))

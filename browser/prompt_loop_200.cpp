@@ -32,7 +32,8 @@ void requestServer(const char* line)
 
 int runPromptLoop200(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT
+                                         | START_LEAVES_ARGUMENT_ZERO))
         return finishProgram();
     resetBrowserState();
     startLineEditor(argv);

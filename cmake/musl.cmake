@@ -55,10 +55,12 @@ if(musl_specs)
   # and types would ask for the C++ library, which musl's build lacks.
   # Code and read-only data in one segment, and no piece that nothing
   # calls: fewer pages for the kernel to map and fault in at every start.
+  # No read-only-after-start part of the data either: musl's static start
+  # does not protect it, and its page of its own would cost a fault.
   set(NETWORK_MUSL_COMPILE_OPTIONS -specs=${musl_specs} -fno-pie -fno-exceptions -fno-rtti
                                    -fno-threadsafe-statics -ffunction-sections -fdata-sections)
   set(NETWORK_MUSL_LINK_OPTIONS -specs=${musl_specs} -static -no-pie -Wl,--gc-sections
-                                -Wl,-z,noseparate-code)
+                                -Wl,-z,noseparate-code -Wl,-z,norelro)
   message(STATUS "The programs in bin link statically against musl (${musl_specs})")
 elseif(NETWORK_MUSL AND NETWORK_STATIC_LINK AND NOT WIN32)
   message(NOTICE "musl was not found (Debian: musl-tools, musl-dev): the programs in bin link "

@@ -40,5 +40,10 @@ int ownExecutablePath(char* path, int capacity);
 // of its executable (at most 254 characters), arguments 1, 2, ... stay as
 // given. Returns the argument count; argv is updated in place.
 int programArguments(int argc, char**& argv);
+// The same for a program that never looks at its argument 0: where the
+// words arrive split already (POSIX) the list is left as the system gave
+// it, which spares every start the question of the program's own path
+// (on Linux a look into /proc, as dear as the rest of a server's start).
+int programArgumentsButArgumentZero(int argc, char**& argv);
 
 #endif

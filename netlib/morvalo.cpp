@@ -105,7 +105,8 @@ int morvalo_begin(int* argc, char*** argv, int rules)
     if (!argumentsGiven(argc, argv))
         return 0;
     enterConsole();
-    int goesOn = beginProgram(*argc, *argv, rules);
+    // An author's program gets its own path as argument 0 in any case.
+    int goesOn = beginProgram(*argc, *argv, rules & ~START_LEAVES_ARGUMENT_ZERO);
     leaveConsole();
     return goesOn;
 }

@@ -17,6 +17,12 @@ char ownPath[NETWORK_TEXT_MAX + 1];
 
 } // namespace
 
+int programArgumentsButArgumentZero(int argc, char**& argv)
+{
+    keepArgumentZero(argc > 0 ? argv[0] : nullptr);
+    return argc;
+}
+
 int programArguments(int argc, char**& argv)
 {
     keepArgumentZero(argc > 0 ? argv[0] : nullptr);

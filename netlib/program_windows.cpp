@@ -43,6 +43,13 @@ int ownExecutablePath(char* path, int capacity)
     return (int)length;
 }
 
+// The command line is split here in any case, and argument 0 asked of
+// the system costs next to nothing.
+int programArgumentsButArgumentZero(int argc, char**& argv)
+{
+    return programArguments(argc, argv);
+}
+
 int programArguments(int argc, char**& argv)
 {
     (void)argc;

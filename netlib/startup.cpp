@@ -10,7 +10,10 @@ int beginProgram(int& argc, char**& argv, int rules)
 {
     if (rules & START_STARTS_SERVERS)
         settleInheritedSignals();
-    argc = programArguments(argc, argv);
+    if (rules & START_LEAVES_ARGUMENT_ZERO)
+        argc = programArgumentsButArgumentZero(argc, argv);
+    else
+        argc = programArguments(argc, argv);
     if (!loadNetworkSetting()) {
         if (rules & START_REPORTS_SETTING) {
             outText("error\n");

@@ -19,6 +19,9 @@ enum {
     // runs stops that server and not the client. Elsewhere every signal
     // keeps its default action, so a script can still be interrupted.
     START_TERMINAL_CLIENT = 8,
+    // The program never looks at its argument 0, which may then stay as
+    // the system gave it (programArgumentsButArgumentZero).
+    START_LEAVES_ARGUMENT_ZERO = 16,
 };
 
 // Forms argc and argv by the one argument rule and loads the setting,

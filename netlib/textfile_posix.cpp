@@ -12,8 +12,11 @@ int openRegularFile(const char* path, int purpose, int followLinks)
 {
     int mode = purpose == OPEN_TO_TAKE ? O_RDWR | O_NOFOLLOW : O_RDONLY | (followLinks ? 0 : O_NOFOLLOW);
     int fd;
+    // openat, not open: the C library's open may mark the descriptor
+    // close-on-exec with a call of its own, where openat leaves it to the
+    // flag (every kernel the programs run on knows it).
     do
-        fd = open(path, mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        fd = openat(AT_FDCWD, path, mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;

@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT))
+    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT
+                                         | START_LEAVES_ARGUMENT_ZERO))
         return finishProgram();
     outText("\nOmbrel v0.1 (test version)");
     outText("\nInput server name: ");

@@ -42,7 +42,7 @@ void formTimeText(const struct tm& local, char* text)
 
 int main(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_NEEDS_KEY))
+    if (!beginProgram(argc, argv, START_NEEDS_KEY | START_LEAVES_ARGUMENT_ZERO))
         return finishProgram();
     time_t now = readNow();
     struct tm local;

@@ -598,7 +598,9 @@ int placeZoneFile(ZoneFile* zone, uint64_t size)
 // does not fit.
 long readWholeFile(const char* path)
 {
-    int file = open(path, O_RDONLY | O_CLOEXEC);
+    // openat, not open: the C library's open may spend a call of its own on
+    // the close-on-exec flag.
+    int file = openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
         return -1;
     long size = 0;
@@ -640,7 +642,9 @@ int zoneFilePath(const char* name, char* path)
 
 int loadZoneFile(const char* name, ZoneFile* zone)
 {
-    char path[ZONE_PATH_CAPACITY];
+    // Kept with the server's other data rather than on the stack, where a
+    // path this long would cost a page of its own at every start.
+    static char path[ZONE_PATH_CAPACITY];
     if (!*name || !zoneFilePath(name, path))
         return 0;
     long size = readWholeFile(path);

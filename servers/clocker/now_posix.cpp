@@ -5,15 +5,21 @@
 
 #include "localzone.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 // On Linux the system's C library's time() tells the second of the last
 // timer tick, which runs some milliseconds behind the clock musl's time()
 // reads; at the turn of a second the two tell different seconds, and the
-// server must not answer a second ahead of the programs around it.
+// server must not answer a second ahead of the programs around it. The
+// clock is asked by a plain system call: the faster way through the
+// kernel's shared page is first looked up in it, which for one question
+// costs more than it saves.
 time_t readNow()
 {
-#ifdef CLOCK_REALTIME_COARSE
+#if defined(CLOCK_REALTIME_COARSE) && defined(SYS_clock_gettime)
     struct timespec now;
-    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0)
+    if (syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &now) == 0)
         return now.tv_sec;
 #endif
     return time(nullptr);

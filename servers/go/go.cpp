@@ -89,7 +89,7 @@ int startNamedServer(const char* key, char* const* words, int count)
 
 int main(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_STARTS_SERVERS | START_TERMINAL_CLIENT))
+    if (!beginProgram(argc, argv, START_STARTS_SERVERS | START_TERMINAL_CLIENT | START_LEAVES_ARGUMENT_ZERO))
         return finishProgram();
     const char* key = nullptr;
     char* const* words = argv + 1;
