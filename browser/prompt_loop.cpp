@@ -7,6 +7,7 @@
 #include "netlib.h"
 #include "private_reply.h"
 #include "startup.h"
+#include "stdstreams.h"
 #include "text.h"
 
 namespace {
@@ -34,6 +35,7 @@ int runPromptLoop(int argc, char** argv)
         return finishProgram();
     resetBrowserState();
     startLineEditor(argv);
+    keepOutputThroughBrokenPipe(); // the browser writes after every request
     showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];

@@ -9,6 +9,7 @@
 #include "netlib.h"
 #include "private_reply.h"
 #include "startup.h"
+#include "stdstreams.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int runPromptLoop200(int argc, char** argv)
         return finishProgram();
     resetBrowserState();
     startLineEditor(argv);
+    keepOutputThroughBrokenPipe(); // the browser writes after every request
     showBanner();
 
     char line[INPUT_LINE_CAPACITY];

@@ -8,6 +8,13 @@
 // Writes all of bytes to standard output, waiting where a write would
 // block; gives up silently when standard output is gone.
 void writeStandardOutput(const char* bytes, int count);
+// For a program that writes after every request: where a write could
+// raise SIGPIPE, it is caught for the rest of the run by a handler that
+// does nothing, instead of ignored around each write. A started server
+// still gets the signal as this program was given it (a caught signal
+// goes back to its default in a started program; an ignored one was left
+// as it was). Nothing to do where writes raise no signal.
+void keepOutputThroughBrokenPipe();
 // Reads at most count bytes of standard input; 0 at its end (or when it
 // cannot be read).
 int readStandardInput(char* target, int count);

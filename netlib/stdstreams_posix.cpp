@@ -46,10 +46,39 @@ int outputCanBreak()
     return canBreak;
 }
 
+void letBrokenPipeBe(int)
+{
+}
+
+// Set once SIGPIPE is caught for the whole run (keepOutputThroughBrokenPipe).
+int caughtForRun;
+
 } // namespace
+
+void keepOutputThroughBrokenPipe()
+{
+    if (caughtForRun || !outputCanBreak())
+        return;
+    struct sigaction given;
+    if (sigaction(SIGPIPE, nullptr, &given) != 0)
+        return;
+    caughtForRun = 1;
+    if (given.sa_handler != SIG_DFL)
+        return; // ignored or caught already: a write cannot end the program
+    struct sigaction catcher;
+    catcher.sa_handler = letBrokenPipeBe;
+    catcher.sa_flags = SA_RESTART;
+    sigemptyset(&catcher.sa_mask);
+    if (sigaction(SIGPIPE, &catcher, nullptr) != 0)
+        caughtForRun = 0;
+}
 
 void writeStandardOutput(const char* bytes, int count)
 {
+    if (caughtForRun) {
+        writeAllBytes(1, bytes, count);
+        return;
+    }
     // A reader that has gone away (the far end of a pipe closed) must not
     // end the program by a signal: the write just fails, as on a console
     // that is gone, and the program still ends with status 0. The signal's

@@ -17,6 +17,11 @@
 
 const int inputDropsReturnBeforeLineFeed = 1;
 
+// A console or pipe raises no signal on a write here.
+void keepOutputThroughBrokenPipe()
+{
+}
+
 void writeStandardOutput(const char* bytes, int count)
 {
     // A failed write means standard output is gone; nothing can be shown.

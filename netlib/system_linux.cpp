@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The calls only Linux has: the own path from /proc/self/exe, the open
+// The calls only Linux has: the own path from the kernel's record of the
+// start (AT_EXECFN) or /proc/self/exe, the open
 // files from /proc/self/fd, close_range, getrandom, and folders read with
 // getdents64.
 #include "system.h"
@@ -9,7 +10,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -60,6 +63,40 @@ void markListedFile(const char* name, void* context)
         fcntl((int)fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
+// The path the program was started by (the kernel keeps it as AT_EXECFN),
+// where it is already the path /proc/self/exe would tell: absolute, with
+// no empty, "." or ".." part and no symbolic link on the way, naming a
+// regular file. A look at each folder on the way costs a fraction of
+// asking /proc, which is as dear as the rest of a server's start. The
+// length, or 0 when /proc must be asked.
+int startedAsOwnPath(char* path, int capacity)
+{
+    const char* started = (const char*)getauxval(AT_EXECFN);
+    if (started == nullptr || started[0] != '/' || !textCopy(path, capacity, started))
+        return 0;
+    int length = textLength(path);
+    for (int end = 1; end <= length; end++) {
+        if (end < length && path[end] != '/')
+            continue;
+        int partStart = end - 1;
+        while (path[partStart] != '/')
+            partStart--;
+        int partLength = end - partStart - 1;
+        if (partLength == 0 || (partLength == 1 && path[partStart + 1] == '.')
+            || (partLength == 2 && path[partStart + 1] == '.' && path[partStart + 2] == '.'))
+            return 0;
+        char kept = path[end];
+        path[end] = '\0';
+        struct stat info;
+        int plain = lstat(path, &info) == 0 && !S_ISLNK(info.st_mode)
+                    && (end < length ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
+        path[end] = kept;
+        if (!plain)
+            return 0;
+    }
+    return length;
+}
+
 } // namespace
 
 const int systemListsOpenFiles = 1;
@@ -73,6 +110,9 @@ int ownExecutablePath(char* path, int capacity)
 {
     if (capacity <= 0)
         return 0;
+    int known = startedAsOwnPath(path, capacity);
+    if (known > 0)
+        return known;
     long length = (long)readlink("/proc/self/exe", path, (size_t)capacity - 1);
     if (length < 0)
         length = 0;

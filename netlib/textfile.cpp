@@ -52,7 +52,7 @@ int takeFirstLine(const char* path, char* line, int maxChars)
     int fd = openRegularFile(path, OPEN_TO_TAKE, LINKS_REFUSED);
     if (fd < 0)
         return 0;
-    int taken = isSoleRegularFile(fd) && readFirstLineOf(fd, line, maxChars) > 0 && emptyOpenFile(fd);
+    int taken = readFirstLineOf(fd, line, maxChars) > 0 && emptyOpenFile(fd);
     closeReadFile(fd);
     if (!taken)
         line[0] = '\0';

@@ -4,8 +4,8 @@
 #ifndef NETLIB_TEXTFILE_PLATFORM_H
 #define NETLIB_TEXTFILE_PLATFORM_H
 
-// Opened to be read, or to be read and then emptied (a link is then
-// always refused).
+// Opened to be read, or to be read and then emptied (a link, and a file
+// with other names, are then always refused).
 enum { OPEN_TO_READ, OPEN_TO_TAKE };
 // Every file of the network is opened close-on-exec, so no server the
 // program starts later inherits it, and without waiting: a FIFO put in a

@@ -21,7 +21,8 @@ int openRegularFile(const char* path, int purpose, int followLinks)
     if (fd < 0)
         return -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || (purpose == OPEN_TO_TAKE && info.st_nlink != 1)) {
         close(fd);
         return -1;
     }

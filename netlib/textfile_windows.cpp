@@ -23,7 +23,8 @@ int openRegularFile(const char* path, int purpose, int followLinks)
     if (fd < 0)
         return -1;
     struct _stat64 info;
-    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG
+        || (purpose == OPEN_TO_TAKE && !isSoleRegularFile(fd))) {
         _close(fd);
         return -1;
     }

@@ -84,6 +84,27 @@ TEST(ArgechoEcho, ArgumentsAndListingWhenStartedDirectly)
     }
 }
 
+// Argument 0 is the executable's resolved path however the program was
+// started: through a link to a folder or to the program itself, or by a
+// path with ".", ".." or an empty part in it.
+TEST(ArgechoEcho, ArgumentZeroIsTheResolvedPathHoweverStarted)
+{
+    TestNetwork net;
+    net.installServer("argecho", "argecho");
+    const std::string echo = installedEcho(net);
+    ASSERT_EQ(symlink(net.netDir().c_str(), (net.root() + "/netlink").c_str()), 0);
+    ASSERT_EQ(symlink(echo.c_str(), (net.root() + "/echolink").c_str()), 0);
+    const std::string root = realPath(net.root());
+    for (const std::string& started :
+         {echo, root + "/netlink/argecho/argecho.exe", root + "/echolink",
+          root + "/net/./argecho/argecho.exe", root + "/net/../net/argecho/argecho.exe",
+          root + "//net/argecho/argecho.exe"}) {
+        SCOPED_TRACE(started);
+        RunResult run = net.run(started, {"KEY"}, "\n");
+        EXPECT_EQ(run.out, echo + "\n");
+    }
+}
+
 // After each request the line "/print waited" is for argecho's key wait;
 // the browser must go on with the line after it.
 TEST(ArgechoEcho, ThroughTheBrowserTheKeyWaitTakesExactlyOneLine)

@@ -13,6 +13,7 @@
 #include "transcripts.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -488,6 +489,38 @@ TEST(BadInput, ClientStartedWithChildSignalIgnored)
     RunResult probe = net.run(programPath("runprobe"), {}, options);
     expectCleanEnd(probe, "runprobe");
     EXPECT_NE(probe.out.find(runprobeResult(0)), std::string::npos) << probe.out;
+}
+
+// Standard output whose reader has gone (the far end of a pipe closed):
+// the browser's writes fail, it goes on with every line and ends with
+// status 0, and the servers it starts afterwards still get SIGPIPE with
+// its default action, as the browser was given it.
+TEST(BadInput, OutputWhoseReaderHasGone)
+{
+    for (const Browser& browser : browsers()) {
+        SCOPED_TRACE(browser.program);
+        TestNetwork net;
+        // Bit 13 of SigIgn is SIGPIPE: ignored, or not.
+        net.writeScriptServer("pipe", "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '" + net.root() +
+                                          "/ignored'\n");
+        std::string lines;
+        for (int i = 0; i < 2000; i++)
+            lines += "/ver\n";
+        writeFile(net.root() + "/input", "/foff\n" + lines + "pipe\n/end\n");
+        // The reader takes one byte and goes; the shell reports the
+        // browser's end on another descriptor.
+        std::string browserCommand = "\"$0\"";
+        for (const std::string& argument : browser.arguments)
+            browserCommand += " " + argument;
+        RunResult run = net.run("/bin/sh",
+                                {"-c", "{ { " + browserCommand + " < '" + net.root() +
+                                           "/input'; echo \"ended $?\" >&3; } | head -c 1 > /dev/null; } 3>&1",
+                                 programPath(browser.program)});
+        EXPECT_EQ(run.out, "ended 0\n");
+        std::string ignored = readFile(net.root() + "/ignored");
+        ASSERT_FALSE(ignored.empty()) << "the server after the broken pipe did not run";
+        EXPECT_EQ(std::stoull(ignored, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << ignored;
+    }
 }
 
 } // namespace
