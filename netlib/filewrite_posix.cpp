@@ -2,6 +2,8 @@
 // Writing files on POSIX.
 #include "filewrite.h"
 
+#include "system.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,22 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Waits until a descriptor left non-blocking takes bytes again; 0 when it
-// cannot be waited for.
-int waitUntilWritable(int fd)
-{
-    struct pollfd ready;
-    ready.fd = fd;
-    ready.events = POLLOUT;
-    ready.revents = 0;
-    for (;;) {
-        if (poll(&ready, 1, -1) >= 0)
-            return 1;
-        if (errno != EINTR)
-            return 0;
-    }
-}
 
 int folderOf(int folder)
 {
@@ -70,7 +56,7 @@ int writeAllBytes(int fd, const char* bytes, long count)
         long written = (long)write(fd, bytes, (size_t)count);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd))
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(fd, POLLOUT))
             continue;
         if (written <= 0)
             return 0;

@@ -3,6 +3,7 @@
 #include "stdstreams.h"
 
 #include "filewrite.h"
+#include "system.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,22 +15,6 @@
 const int inputDropsReturnBeforeLineFeed = 0;
 
 namespace {
-
-// Waits until the descriptor is ready for events (a descriptor that a
-// server left non-blocking); 0 when it cannot be waited for.
-int waitUntilReady(int fd, short events)
-{
-    struct pollfd ready;
-    ready.fd = fd;
-    ready.events = events;
-    ready.revents = 0;
-    for (;;) {
-        if (poll(&ready, 1, -1) >= 0)
-            return 1;
-        if (errno != EINTR)
-            return 0;
-    }
-}
 
 // Whether writes to standard output can raise SIGPIPE: only a pipe or a
 // socket can; a console, a file or /dev/null never does, and writes to them

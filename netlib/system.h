@@ -13,6 +13,14 @@ int systemRandomBytes(unsigned char* bytes, int count);
 
 // --- POSIX systems ---
 
+// What every POSIX system has (system_posix.cpp).
+// Fills bytes from /dev/urandom; 1 when all were drawn.
+int randomFromDevice(unsigned char* bytes, int count);
+// Waits until the descriptor is ready for events (poll's POLLIN,
+// POLLOUT), as one that a server left non-blocking must be waited for; 0
+// when it cannot be waited for.
+int waitUntilReady(int fd, short events);
+
 // Argument 0 as the program was started with it, kept for a system that
 // can tell the program's own path only from it.
 void keepArgumentZero(const char* argument);

@@ -30,27 +30,6 @@ struct FolderEntry {
 // The kernel's flag for close_range that marks instead of closing.
 const unsigned closeRangeMarksCloseOnExec = 1U << 2;
 
-int randomFromDevice(unsigned char* bytes, int count)
-{
-    int fd;
-    do
-        fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return 0;
-    int filled = 0;
-    while (filled < count) {
-        long got = (long)read(fd, bytes + filled, (size_t)(count - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += (int)got;
-    }
-    close(fd);
-    return filled == count;
-}
-
 // One name of /proc/self/fd: a file of this process, marked unless it is
 // a standard stream or the list itself (context).
 void markListedFile(const char* name, void* context)

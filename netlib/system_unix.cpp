@@ -83,23 +83,7 @@ int ownExecutablePath(char* path, int capacity)
 
 int systemRandomBytes(unsigned char* bytes, int count)
 {
-    int fd;
-    do
-        fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return 0;
-    int filled = 0;
-    while (filled < count) {
-        long got = (long)read(fd, bytes + filled, (size_t)(count - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += (int)got;
-    }
-    close(fd);
-    return filled == count;
+    return randomFromDevice(bytes, count);
 }
 
 int markFileRangeCloseOnExec()
