@@ -406,6 +406,14 @@ struct ZoneFile {
     long ruleStandardOffset, ruleDaylightOffset, fileDaylightOffset;
 };
 
+// The zone's buffer goes after all other data of the program, in the
+// section x86-64 keeps for large data: the small data every start touches
+// then lies together in a few pages, the first of this buffer among them,
+// instead of this buffer pushing it into pages of its own, each a page
+// fault at every start.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((section(".lbss")))
+#endif
 unsigned char zoneData[ZONE_FILE_CAPACITY];
 
 // The daylight offset glibc takes for the file's when it moves the dates
