@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "console.h"
 
-#include "startup.h"
 #include "stdstreams.h"
 #include "text.h"
 
@@ -168,12 +167,4 @@ void inputRelease()
     if (inputMode == INPUT_BLOCKS && inStart < inEnd)
         seekStandardInputBack(inEnd - inStart);
     inStart = inEnd = 0;
-}
-
-int finishProgram()
-{
-    outFlush();
-    inputRelease();
-    runEndCleanups();
-    return 0;
 }

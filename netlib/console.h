@@ -34,7 +34,5 @@ void skipRestOfLine();
 void waitForEnter();
 // Gives unread, already buffered input back to the shared descriptor.
 void inputRelease();
-// Flushes output, releases input; the exit status of every program (0).
-int finishProgram();
 
 #endif

@@ -28,6 +28,14 @@ int beginProgram(int& argc, char**& argv, int rules)
     return 1;
 }
 
+int finishProgram()
+{
+    outFlush();
+    inputRelease();
+    runEndCleanups();
+    return 0;
+}
+
 int lastServerInterruption;
 
 namespace {

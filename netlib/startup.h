@@ -29,6 +29,10 @@ enum {
 // when it ends now, which it does by returning finishProgram().
 int beginProgram(int& argc, char**& argv, int rules);
 
+// How every program of the network ends: flushes output, releases input,
+// runs what runAtEnd was given; the exit status of every program (0).
+int finishProgram();
+
 // Puts back what a program that starts servers needs of the signal
 // settings it inherited (the platform's part of beginProgram).
 void settleInheritedSignals();
