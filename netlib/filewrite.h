@@ -10,6 +10,9 @@
 // waiting where a descriptor left non-blocking is full; 1 when all were
 // written.
 int writeAllBytes(int fd, const char* bytes, long count);
+// Writes every byte that is left to read in source to target; 1 when all
+// were copied (filewrite.cpp).
+int copyAllBytes(int source, int target);
 
 // Where replaceThroughFreshFile finds its names: in a folder held open
 // (a descriptor, POSIX only), or as paths from the working folder.

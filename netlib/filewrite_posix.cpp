@@ -18,27 +18,6 @@ int folderOf(int folder)
     return folder == NAMES_ARE_PATHS ? AT_FDCWD : folder;
 }
 
-long readSome(int fd, char* bytes, long count)
-{
-    for (;;) {
-        long got = (long)read(fd, bytes, (size_t)count);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-}
-
-int copyAllBytes(int source, int target)
-{
-    char block[16384];
-    for (;;) {
-        long got = readSome(source, block, sizeof block);
-        if (got == 0)
-            return 1;
-        if (got < 0 || !writeAllBytes(target, block, got))
-            return 0;
-    }
-}
-
 // Gives the fresh file its group and its mode; it was made its owner's
 // alone, so nobody else could open it meanwhile.
 int setFreshAccess(int fd, int mode, long group)

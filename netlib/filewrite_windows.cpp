@@ -9,21 +9,6 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-namespace {
-
-int copyAllBytes(int source, int target)
-{
-    char block[16384];
-    for (;;) {
-        int got = _read(source, block, sizeof block);
-        if (got == 0)
-            return 1;
-        if (got < 0 || !writeAllBytes(target, block, got))
-            return 0;
-    }
-}
-
-} // namespace
 
 int writeAllBytes(int fd, const char* bytes, long count)
 {

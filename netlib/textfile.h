@@ -15,6 +15,10 @@ int readFirstLine(const char* path, char* line, int maxChars, int followLinks);
 // The same for a file opened already, read from where it stands.
 int readFirstLineOf(int fd, char* line, int maxChars);
 
+// Reads up to count bytes of an open file, again where a signal broke the
+// read off; 0 at the end, -1 on failure.
+long readFileBytes(int fd, char* bytes, long count);
+
 // Takes a reply: reads the first line of the reply file at path into line
 // by the same rule, and empties the file, both through one open of it, so
 // that what is read and what is emptied are the same file. Only a reply

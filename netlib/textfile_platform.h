@@ -13,8 +13,6 @@ enum { OPEN_TO_READ, OPEN_TO_TAKE };
 // become the program's own. Only a regular file is a file of the network;
 // anything else counts as one that cannot be opened (-1).
 int openRegularFile(const char* path, int purpose, int followLinks);
-// Reads up to count bytes; 0 at the end, -1 on failure.
-long readFileBytes(int fd, char* bytes, long count);
 // Empties the open file; 1 when it was.
 int emptyOpenFile(int fd);
 void closeReadFile(int fd);

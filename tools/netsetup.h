@@ -105,7 +105,6 @@ int replaceFileIn(int folder, const char* freshName, const char* name, FileKind 
 int openFileIn(int folder, const char* name);
 int removeName(int folder, const char* name);   // a file or a link (never what it points at)
 int removeFolder(int folder, const char* name); // 1 when an empty folder was removed
-long readBytes(int fd, char* bytes, long count);    // 0 at the end, -1 on failure
 int closeFile(int fd);                  // 1 when what was written is kept
 
 // --- the key (freshkey.cpp) ---

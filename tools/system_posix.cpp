@@ -6,6 +6,7 @@
 
 #include "filewrite.h"
 #include "text.h"
+#include "textfile.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -179,7 +180,7 @@ long groupInFile(const char* name)
     int kept = 0;
     long found = NO_GROUP;
     long got;
-    while (found == NO_GROUP && (got = readBytes(fd, block, sizeof block)) > 0) {
+    while (found == NO_GROUP && (got = readFileBytes(fd, block, sizeof block)) > 0) {
         for (long i = 0; i < got && found == NO_GROUP; i++) {
             if (block[i] != '\n') {
                 if (kept < (int)sizeof line - 1)
@@ -249,15 +250,6 @@ int removeName(int folder, const char* name)
 int removeFolder(int folder, const char* name)
 {
     return unlinkat(folder, name, AT_REMOVEDIR) == 0;
-}
-
-long readBytes(int fd, char* bytes, long count)
-{
-    for (;;) {
-        long got = (long)read(fd, bytes, (size_t)count);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
 }
 
 int closeFile(int fd)

@@ -6,6 +6,7 @@
 
 #include "filewrite.h"
 #include "text.h"
+#include "textfile.h"
 
 #include <windows.h>
 
@@ -142,7 +143,7 @@ int isProgramFile(const char* path)
     if (fd < 0)
         return 0;
     char head[2];
-    long got = readBytes(fd, head, sizeof head);
+    long got = readFileBytes(fd, head, sizeof head);
     closeFile(fd);
     return got == 2 && head[0] == 'M' && head[1] == 'Z';
 }
@@ -258,11 +259,6 @@ int removeFolder(int folder, const char* name)
 {
     char path[TOOL_PATH_CAPACITY];
     return joinHeld(path, folder, name) && RemoveDirectoryA(path) != 0;
-}
-
-long readBytes(int fd, char* bytes, long count)
-{
-    return _read(fd, bytes, (unsigned)count);
 }
 
 int closeFile(int fd)
