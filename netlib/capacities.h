@@ -79,6 +79,14 @@ enum {
     TOOL_PATH_CAPACITY = SYSTEM_PATH_CAPACITY,
 };
 
+// The line's length as a text says it, for messages put together when
+// the program is built.
+#define LINE_MAX_CHARS_SPELLED "1023"
+constexpr int spelledNumber(const char* digits, int value = 0)
+{
+    return *digits == '\0' ? value : spelledNumber(digits + 1, value * 10 + (*digits - '0'));
+}
+static_assert(spelledNumber(LINE_MAX_CHARS_SPELLED) == LINE_MAX_CHARS, "the line's length is spelled as it is");
 static_assert(NETWORK_PATH_FITTING_MAX == 245, "a network path of 245 characters names every file");
 static_assert(ARGUMENT_TEXT_MAX == 504, "an argument text carries 504 characters");
 static_assert(SHORT_LINE_CAPACITY <= LINE_CAPACITY, "a short line fits a line buffer");

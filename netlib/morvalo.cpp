@@ -42,7 +42,7 @@ static_assert(same(MORVALO_REPLY_WRITTEN, REPLY_WRITTEN) && same(MORVALO_REPLY_T
                   && same(MORVALO_REPLY_HAS_CTRL_Z, REPLY_HAS_CTRL_Z)
                   && same(MORVALO_REPLY_FILE_NOT_REGULAR, REPLY_FILE_NOT_REGULAR)
                   && same(MORVALO_REPLY_NO_NETWORK, REPLY_NO_NETWORK) && same(MORVALO_REPLY_NOT_WRITTEN, REPLY_NOT_WRITTEN)
-                  && same(MORVALO_REPLY_NO_TEXT, REPLY_NO_TEXT),
+                  && same(MORVALO_REPLY_NO_TEXT, REPLY_NO_TEXT) && same(MORVALO_REPLY_NO_OWN_FILE, REPLY_NO_OWN_FILE),
               "reply results");
 // The header's version is the project's, as the build states it.
 static_assert(same(MORVALO_VERSION_MAJOR, MORVALO_BUILT_MAJOR) && same(MORVALO_VERSION_MINOR, MORVALO_BUILT_MINOR),
@@ -70,7 +70,7 @@ void leaveConsole()
 // Each result in words, by its number.
 const char* const replyResultTexts[] = {
     "reply written",
-    "reply longer than 1023 characters",
+    "reply longer than " LINE_MAX_CHARS_SPELLED " characters",
     "reply holds a line feed",
     "reply holds a NUL byte",
     "reply holds a carriage return",
@@ -79,13 +79,14 @@ const char* const replyResultTexts[] = {
     "no network setting loaded, or the reply file's name does not fit",
     "the file system refused to write the reply",
     "no reply text given (a null pointer)",
+    "the browser's own reply file is not there to be written",
 };
 const char* const launchResultTexts[] = {
     "server started and ended",
     "no such server, or it could not be started",
     "server started, but waiting for it failed",
 };
-static_assert(sizeof replyResultTexts / sizeof replyResultTexts[0] == REPLY_NO_TEXT + 1, "a text for each reply result");
+static_assert(sizeof replyResultTexts / sizeof replyResultTexts[0] == REPLY_NO_OWN_FILE + 1, "a text for each reply result");
 static_assert(sizeof launchResultTexts / sizeof launchResultTexts[0] == LAUNCH_WAIT_FAILED + 1,
               "a text for each launch result");
 
@@ -190,7 +191,7 @@ int morvalo_write_reply_bytes(const char* bytes, size_t length)
 
 const char* morvalo_reply_result_text(int result)
 {
-    if (result < REPLY_WRITTEN || result > REPLY_NO_TEXT)
+    if (result < REPLY_WRITTEN || result > REPLY_NO_OWN_FILE)
         return "unknown reply result";
     return replyResultTexts[result];
 }

@@ -6,10 +6,5 @@
 
 int takeOwnReply()
 {
-    const char* ownFile = privateReplyPath();
-    // A file in the user's own folder, taken by the very rules of the
-    // network's reply file.
-    if (ownFile && privateReplyWaiting() && takeReplyFrom(ownFile))
-        return 1;
-    return takeReply();
+    return takePrivateReply() || takeReply();
 }

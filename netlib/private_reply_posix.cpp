@@ -1,32 +1,88 @@
 // SPDX-License-Identifier: MIT
-// The private reply file on POSIX. The folder is the user's own, mode
-// 0700, and is opened once and then used through its descriptor, so
-// nothing another user does to the names around it can redirect the
-// file; one of that name that is anything else (another user's, open to
-// others, a link) is not used. Making it costs an open of the folder (a
-// mkdir the first time), one read of its names, the file's creation and
-// its place among the cleanups the end runs; after each server one look at the file (lstat),
-// and the open, read and close that take a reply only when there is one.
+// The private reply file on POSIX.
+//
+// Where it lives: the user's folder ("morvalo" in $XDG_RUNTIME_DIR, else
+// "morvalo-UID" in $TMPDIR, else in /tmp), a folder of the user's own with
+// mode 0700; in it a folder of this browser's own with a name drawn from
+// the system's random source; in that the file "reply", mode 0600. When
+// the user's folder's usual name is taken by anything else (another user
+// may make it first in a shared temporary folder), a folder of an
+// unpredictable name beside it serves this browser instead, and the next
+// place is tried when a place cannot be used at all.
+//
+// What a co-user cannot do: the names a server writes through are known
+// only to the user's own processes, since no other user can list the
+// folders they lie in; and after its checks the browser reaches its file
+// only through the descriptors it holds, never by its name. After each
+// server one look at the name tells whether the file a server reaches by
+// it is still the browser's own (an age-based cleaner, or a co-user who
+// renames folders of a shared temporary folder, may have taken it away);
+// when not, the browser takes what its own folder holds, lays the channel
+// out afresh, and tells its later servers the new name.
+//
+// Whether a browser is gone: each browser holds a lock on its own folder
+// for its whole run, which ends with it however it ends. A starting
+// browser removes the folders whose lock it can take; nothing depends on
+// process numbers, which browsers in other PID namespaces share.
 #include "private_reply.h"
 
 #include "capacities.h"
+#include "filewrite.h"
+#include "netlib.h"
 #include "reply.h"
+#include "stdstreams.h"
 #include "startup.h"
 #include "system.h"
 #include "text.h"
+#include "textfile.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const char fileHead[] = "reply-";
-const char runtimeFolderName[] = "/morvalo";
-const char temporaryFolderHead[] = "/morvalo-";
+const char runtimeFolderName[] = "morvalo";
+const char temporaryFolderHead[] = "morvalo-";
+const char fileName[] = "reply";
+const char systemTemporaryFolder[] = "/tmp";
+
+enum {
+    // A browser's folder is named by so many random letters.
+    NAME_LETTERS = 12,
+    // A drawn name that is taken is passed over for another; so many taken
+    // in a row mean something is wrong with the place.
+    NAME_ATTEMPTS = 8,
+    // How deep the removal of what a server left in a browser's folder
+    // goes: the file's own name and a little below it.
+    REMOVAL_DEPTH = 3,
+    // The places tried in turn: the runtime folder, $TMPDIR, /tmp.
+    PLACE_COUNT = 3,
+    // Room for "morvalo-", a user number and a dash with random letters.
+    USER_FOLDER_NAME_CAPACITY = 64,
+};
+
+// The channel as the browser holds it. Descriptors are -1 when not held.
+struct Channel {
+    // The folder the user's folder lies in, held only when the user's
+    // folder is one of this browser's own (its usual name was taken), so
+    // that the end can remove that too.
+    int spareParent;
+    // The user's folder, this browser's folder in it (locked), the file.
+    int userFolder;
+    int ownFolder;
+    int file;
+    dev_t fileDevice;
+    ino_t fileInode;
+    char userFolderName[USER_FOLDER_NAME_CAPACITY];
+    char ownFolderName[NAME_LETTERS + 1];
+};
+
+Channel channel = {-1, -1, -1, -1, 0, 0, {0}, {0}};
 
 // The file's path, and the environment's entry "MORVALO_REPLY_FILE=PATH":
 // putenv puts this very text into the environment, so it stays here for
@@ -34,120 +90,335 @@ const char temporaryFolderHead[] = "/morvalo-";
 char ownPath[FILE_PATH_CAPACITY];
 char variableEntry[32 + FILE_PATH_CAPACITY]; // room for the name and "="
 
-// Set once the file exists, cleared when it is removed; a signal handler
-// reads it. The owner is this process: a child that has not yet replaced
-// itself (vfork) runs the same handler and must leave the file alone.
-volatile sig_atomic_t fileMade;
+// Set while the channel is laid out; a signal handler reads it. The owner
+// is this process: a child that has not yet replaced itself (vfork) runs
+// the same handler and must leave the files alone.
+volatile sig_atomic_t channelOpen;
 pid_t owner;
-// Whether the file was tried for: it is tried once.
+// Whether the channel was tried for (it is tried once, and laid out again
+// only when it is lost), and whether the user was told that none could
+// be had.
 int tried;
+int toldNone;
 
-int openFolder(const char* folder)
+void closeHeld(int* fd)
 {
-    return open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (*fd >= 0)
+        close(*fd);
+    *fd = -1;
 }
 
-// The private folder, made when missing: its descriptor, or -1 when the
-// name is taken by anything but a folder of this user's with mode 0700.
-int openOwnFolder(const char* folder)
+int openFolderAt(int parent, const char* name)
 {
-    int made = 0;
-    int fd = openFolder(folder);
-    if (fd < 0 && errno == ENOENT) {
-        made = mkdir(folder, 0700) == 0;
-        if (!made && errno != EEXIST)
-            return -1;
-        fd = openFolder(folder);
-    }
-    if (fd < 0)
-        return -1;
+    return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Whether the open folder is this user's own with nothing but the owner's
+// rights; one just made is given exactly those, whatever the file mask
+// took away.
+int isOwnPrivateFolder(int fd, int justMade)
+{
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) {
-        // A folder just made may have lost bits to the file-creation mask;
-        // one that was there before is taken only as it should be.
-        if (made && (info.st_mode & 07777) != 0700 && fchmod(fd, 0700) == 0)
-            return fd;
-        if ((info.st_mode & 07777) == 0700)
-            return fd;
-    }
-    close(fd);
-    return -1;
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return 0;
+    if ((info.st_mode & 07777) == 0700)
+        return 1;
+    return justMade && fchmod(fd, 0700) == 0;
 }
 
-// The files of browsers that are gone: each "reply-PID" whose process no
-// longer exists (a browser killed outright could not remove its own).
-struct Sweep {
+// The folder name in parent as a private folder of this user's, made when
+// missing: its descriptor, or -1 when the name holds anything else.
+int openOwnFolder(int parent, const char* name)
+{
+    int made = mkdirat(parent, name, 0700) == 0;
+    if (!made && errno != EEXIST)
+        return -1;
+    int fd = openFolderAt(parent, name);
+    if (fd >= 0 && !isOwnPrivateFolder(fd, made))
+        closeHeld(&fd);
+    return fd;
+}
+
+// Whether name is one that drawLetters could have drawn.
+int isDrawnName(const char* name)
+{
+    int length = 0;
+    for (; name[length] != '\0'; length++)
+        if (!isUnguessableLetter(name[length]))
+            return 0;
+    return length == NAME_LETTERS;
+}
+
+// --- Removing what is left -------------------------------------------------
+
+struct Removal {
     int folder;
-    long ownNumber;
+    int depth;
 };
 
-void removeIfGone(const char* name, void* context)
+void removeFolderContents(int folder, int depth);
+
+// Removes one name in a folder: a file, a link, or a folder and what it
+// holds, down to the depth left.
+void removeEntry(const char* name, void* context)
 {
-    const Sweep* sweep = (const Sweep*)context;
-    long number = textNumberAfter(name, fileHead);
-    if (number <= 0 || number == sweep->ownNumber)
+    const Removal* removal = (const Removal*)context;
+    if (textEqual(name, ".") || textEqual(name, ".."))
         return;
-    if (kill((pid_t)number, 0) != 0 && errno == ESRCH)
-        unlinkat(sweep->folder, name, 0);
+    if (unlinkat(removal->folder, name, 0) == 0 || removal->depth <= 0)
+        return;
+    int inner = openFolderAt(removal->folder, name);
+    if (inner < 0)
+        return;
+    removeFolderContents(inner, removal->depth - 1);
+    close(inner);
+    unlinkat(removal->folder, name, AT_REMOVEDIR);
 }
 
-// Makes the file afresh, readable and writable by its user alone. One of
-// the same name is what a gone process of the same number left.
-int makeOwnFile(int folder, const char* name)
+void removeFolderContents(int folder, int depth)
 {
-    for (int attempt = 0; attempt < 2; attempt++) {
-        int fd = openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
-            return 1;
-        }
-        if (errno != EEXIST || unlinkat(folder, name, 0) != 0)
+    Removal removal = {folder, depth};
+    visitFolderNames(folder, removeEntry, &removal);
+}
+
+// A browser's folder whose lock can be taken belongs to a browser that is
+// gone (one killed outright could not remove it): it is removed. A folder
+// of a live browser, or one on a file system that locks nothing, is left.
+void removeIfGone(const char* name, void* context)
+{
+    int userFolder = *(const int*)context;
+    if (!isDrawnName(name) || textEqual(name, channel.ownFolderName))
+        return;
+    int folder = openFolderAt(userFolder, name);
+    if (folder < 0)
+        return;
+    if (flock(folder, LOCK_EX | LOCK_NB) == 0) {
+        removeFolderContents(folder, REMOVAL_DEPTH);
+        unlinkat(userFolder, name, AT_REMOVEDIR);
+    }
+    close(folder);
+}
+
+// --- Laying the channel out ------------------------------------------------
+
+// This browser's folder in the user's folder, locked for the browser's
+// run, and the reply file in it. 1 when made; channel holds them.
+int makeOwnFolderAndFile(int userFolder)
+{
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
+        char name[NAME_LETTERS + 1];
+        if (!drawUnguessableName(name, NAME_LETTERS))
             return 0;
+        if (mkdirat(userFolder, name, 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return 0;
+        }
+        int folder = openFolderAt(userFolder, name);
+        // A starting browser may have taken the lock of the folder just
+        // made, before this one did, and be removing it: another name.
+        if (folder < 0 || !isOwnPrivateFolder(folder, 1)
+            || (flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+            closeHeld(&folder);
+            continue;
+        }
+        struct stat atName, held;
+        if (fstatat(userFolder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || fstat(folder, &held) != 0
+            || atName.st_ino != held.st_ino || atName.st_dev != held.st_dev) {
+            closeHeld(&folder);
+            continue;
+        }
+        textCopy(channel.ownFolderName, sizeof channel.ownFolderName, name);
+        channel.ownFolder = folder;
+        int file = openat(folder, fileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                          0600);
+        struct stat info;
+        if (file < 0 || fchmod(file, 0600) != 0 || fstat(file, &info) != 0) {
+            closeHeld(&file);
+            return 0; // the caller removes what was made
+        }
+        channel.fileDevice = info.st_dev;
+        channel.fileInode = info.st_ino;
+        channel.file = file;
+        return 1;
     }
     return 0;
 }
 
-// The file in the folder at folderPath: 1 when made, ownPath then holds
-// its whole path.
-int makeFileIn(const char* folderPath, long processNumber)
+// The user's folder in base: its usual name, else a folder of this
+// browser's own beside it. 1 when one is held; channel holds it and, for
+// one of the browser's own, its parent.
+int openUserFolder(const char* base, const char* usualName)
 {
-    char name[sizeof fileHead + 24];
-    char digits[24];
-    textFromNumber(digits, sizeof digits, processNumber);
-    if (!textCopy(name, sizeof name, fileHead) || !textAppend(name, sizeof name, digits))
+    int parent = openat(AT_FDCWD, base, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (parent < 0)
         return 0;
-    if (!textCopy(ownPath, FILE_PATH_CAPACITY, folderPath) || !textAppend(ownPath, FILE_PATH_CAPACITY, "/")
-        || !textAppend(ownPath, FILE_PATH_CAPACITY, name))
-        return 0;
-    int folder = openOwnFolder(folderPath);
-    if (folder < 0)
-        return 0;
-    Sweep sweep = {folder, processNumber};
-    visitFolderNames(folder, removeIfGone, &sweep);
-    int made = makeOwnFile(folder, name);
-    close(folder);
-    return made;
+    channel.userFolder = openOwnFolder(parent, usualName);
+    if (channel.userFolder >= 0) {
+        close(parent);
+        return textCopy(channel.userFolderName, sizeof channel.userFolderName, usualName);
+    }
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
+        char letters[NAME_LETTERS + 1];
+        char name[USER_FOLDER_NAME_CAPACITY];
+        if (!drawUnguessableName(letters, NAME_LETTERS) || !textCopy(name, sizeof name, usualName)
+            || !textAppend(name, sizeof name, "-") || !textAppend(name, sizeof name, letters))
+            break;
+        if (mkdirat(parent, name, 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        channel.userFolder = openFolderAt(parent, name);
+        if (channel.userFolder >= 0 && isOwnPrivateFolder(channel.userFolder, 1)) {
+            channel.spareParent = parent;
+            return textCopy(channel.userFolderName, sizeof channel.userFolderName, name);
+        }
+        closeHeld(&channel.userFolder);
+        unlinkat(parent, name, AT_REMOVEDIR);
+    }
+    close(parent);
+    return 0;
 }
 
-// The user's runtime folder's "morvalo" (per user, per machine, emptied
-// at log-out), when the system names one.
-int composeRuntimeFolder(char* folder, int capacity)
+// Removes the channel's file and folders through the descriptors held
+// (nothing by name, so nothing that took a name since is touched); safe in
+// a signal handler. A folder that a server left something in stays, until
+// a later browser finds it unlocked.
+void removeChannelFiles()
 {
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    return runtime && runtime[0] == '/' && textCopy(folder, capacity, runtime)
-        && textAppend(folder, capacity, runtimeFolderName);
+    if (channel.ownFolder >= 0)
+        unlinkat(channel.ownFolder, fileName, 0);
+    if (channel.userFolder >= 0 && channel.ownFolderName[0] != '\0')
+        unlinkat(channel.userFolder, channel.ownFolderName, AT_REMOVEDIR);
+    if (channel.spareParent >= 0)
+        unlinkat(channel.spareParent, channel.userFolderName, AT_REMOVEDIR);
 }
 
-// "morvalo-UID" in the temporary folder: many users share it.
-int composeTemporaryFolder(char* folder, int capacity)
+// Forgets the channel's descriptors and names.
+void letGoOfChannel()
 {
-    const char* temporary = getenv("TMPDIR");
-    if (!temporary || temporary[0] != '/')
-        temporary = "/tmp";
+    closeHeld(&channel.file);
+    closeHeld(&channel.ownFolder);
+    closeHeld(&channel.userFolder);
+    closeHeld(&channel.spareParent);
+    channel.ownFolderName[0] = '\0';
+    channel.userFolderName[0] = '\0';
+}
+
+// The place numbered which: its base folder and the user's folder's name
+// in it. 0 when the system names no such place, or one that is no
+// temporary folder (the root folder is none).
+int composePlace(int which, char* base, int capacity, char* name, int nameCapacity)
+{
+    const char* chosen = nullptr;
+    if (which == 0) {
+        chosen = getenv("XDG_RUNTIME_DIR");
+        return chosen && chosen[0] == '/' && textCopy(base, capacity, chosen)
+            && textCopy(name, nameCapacity, runtimeFolderName);
+    }
+    chosen = which == 1 ? getenv("TMPDIR") : systemTemporaryFolder;
+    if (!chosen || chosen[0] != '/')
+        return 0;
+    int onlySlashes = 1;
+    for (const char* c = chosen; *c != '\0'; c++)
+        onlySlashes = onlySlashes && *c == '/';
     char digits[24];
     textFromNumber(digits, sizeof digits, (long)geteuid());
-    return textCopy(folder, capacity, temporary) && textAppend(folder, capacity, temporaryFolderHead)
-        && textAppend(folder, capacity, digits);
+    return !onlySlashes && textCopy(base, capacity, chosen) && textCopy(name, nameCapacity, temporaryFolderHead)
+        && textAppend(name, nameCapacity, digits);
+}
+
+// The file's whole path through the place's names.
+int composeOwnPath(const char* base)
+{
+    return textCopy(ownPath, sizeof ownPath, base) && textAppend(ownPath, sizeof ownPath, "/")
+        && textAppend(ownPath, sizeof ownPath, channel.userFolderName) && textAppend(ownPath, sizeof ownPath, "/")
+        && textAppend(ownPath, sizeof ownPath, channel.ownFolderName) && textAppend(ownPath, sizeof ownPath, "/")
+        && textAppend(ownPath, sizeof ownPath, fileName);
+}
+
+// Lays the channel out in the first place that takes it. 1 when it did.
+int layOutChannel()
+{
+    for (int which = 0; which < PLACE_COUNT; which++) {
+        char base[FILE_PATH_CAPACITY];
+        char usualName[USER_FOLDER_NAME_CAPACITY];
+        if (!composePlace(which, base, sizeof base, usualName, sizeof usualName) || !openUserFolder(base, usualName))
+            continue;
+        int userFolder = channel.userFolder;
+        visitFolderNames(userFolder, removeIfGone, &userFolder);
+        if (makeOwnFolderAndFile(userFolder) && composeOwnPath(base))
+            return 1;
+        removeChannelFiles();
+        letGoOfChannel();
+    }
+    return 0;
+}
+
+// Names the file to the servers to come: every entry of the variable goes
+// first (one inherited from another browser names that browser's file,
+// and a second entry would survive a replacement of the first).
+int nameChannel(int laidOut)
+{
+    unsetenv(privateReplyVariable);
+    if (!laidOut)
+        return 0;
+    return textCopy(variableEntry, sizeof variableEntry, privateReplyVariable)
+        && textAppend(variableEntry, sizeof variableEntry, "=") && textAppend(variableEntry, sizeof variableEntry, ownPath)
+        && putenv(variableEntry) == 0;
+}
+
+// Lays the channel out and names it; where no place takes it, a person at
+// a terminal is told once that replies come through Return.txt alone.
+int openChannel()
+{
+    if (nameChannel(layOutChannel())) {
+        channelOpen = 1;
+        return 1;
+    }
+    removeChannelFiles();
+    letGoOfChannel();
+    if (!toldNone && standardStreamsAreTerminal()) {
+        static const char told[] = "morvalo: no private reply file can be made (XDG_RUNTIME_DIR, TMPDIR, /tmp):"
+                                   " replies come through the network's Return.txt alone\n";
+        writeAllBytes(2, told, sizeof told - 1);
+    }
+    toldNone = 1;
+    return 0;
+}
+
+// Takes the first line of the open reply file, from its start, and
+// empties it.
+int takeHeldLine(int file)
+{
+    if (lseek(file, 0, SEEK_SET) != 0)
+        return 0;
+    int taken = readFirstLineOf(file, replyText, LINE_MAX_CHARS) > 0 && ftruncate(file, 0) == 0;
+    if (!taken)
+        replyText[0] = '\0';
+    return taken;
+}
+
+// The name no longer reaches the browser's own file: what its own folder
+// holds under the file's name is this user's own (nobody else can write
+// there) and is taken when it is a regular file; then the channel is laid
+// out afresh.
+int takeAndRenew()
+{
+    replyText[0] = '\0';
+    int taken = 0;
+    int file = openat(channel.ownFolder, fileName, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file >= 0) {
+        taken = isSoleRegularFile(file) && takeHeldLine(file);
+        close(file);
+    }
+    channelOpen = 0;
+    removeFolderContents(channel.ownFolder, REMOVAL_DEPTH);
+    removeChannelFiles();
+    letGoOfChannel();
+    openChannel();
+    return taken;
 }
 
 } // namespace
@@ -155,45 +426,39 @@ int composeTemporaryFolder(char* folder, int capacity)
 int openPrivateReply()
 {
     if (tried)
-        return fileMade;
+        return channelOpen;
     tried = 1;
     owner = getpid();
-    char folder[FILE_PATH_CAPACITY];
-    int made = (composeRuntimeFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner))
-        || (composeTemporaryFolder(folder, sizeof folder) && makeFileIn(folder, (long)owner));
-    if (made) {
-        made = textCopy(variableEntry, sizeof variableEntry, privateReplyVariable)
-            && textAppend(variableEntry, sizeof variableEntry, "=")
-            && textAppend(variableEntry, sizeof variableEntry, ownPath) && putenv(variableEntry) == 0;
-        if (!made)
-            unlink(ownPath);
-    }
-    if (!made) {
-        unsetenv(privateReplyVariable);
-        return 0;
-    }
-    fileMade = 1;
     runAtEnd(removePrivateReply);
-    return 1;
+    return openChannel();
 }
 
-const char* privateReplyPath()
+int takePrivateReply()
 {
-    return fileMade ? ownPath : nullptr;
+    if (!channelOpen)
+        return 0;
+    struct stat atName;
+    if (lstat(ownPath, &atName) == 0 && atName.st_ino == channel.fileInode && atName.st_dev == channel.fileDevice
+        && S_ISREG(atName.st_mode) && atName.st_nlink == 1) {
+        replyText[0] = '\0';
+        return atName.st_size > 0 && takeHeldLine(channel.file);
+    }
+    return takeAndRenew();
 }
 
-int privateReplyWaiting()
+void removeReplyVariable()
 {
-    struct stat info;
-    return fileMade && lstat(ownPath, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    unsetenv(privateReplyVariable);
 }
 
 void removePrivateReply()
 {
-    // Removed before it is marked so: a signal that comes in between
-    // removes it once more, which does no harm.
-    if (fileMade && getpid() == owner) {
-        unlink(ownPath);
-        fileMade = 0;
-    }
+    // Whatever of the channel is held goes, also while it is being laid
+    // out: an ending signal may come at any point of that. Removed before
+    // it is marked so: a signal that comes in between removes it once
+    // more, which does no harm.
+    if (getpid() != owner)
+        return;
+    removeChannelFiles();
+    channelOpen = 0;
 }

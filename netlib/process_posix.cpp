@@ -35,13 +35,19 @@ void markCloseOnExec(int fd)
 
 // A server gets the console's three streams and none of the client's other
 // files, not even those the client itself was started with. The library's
-// own files are close-on-exec already; the rest are marked so in the
-// client before the launch, where that is safe and can take its time: the
-// child of vfork does nothing but replace itself. Marking once is one
-// call where the system has it; else the open files it lists are marked,
-// and where it lists none, every descriptor up to the limit.
+// own files are opened close-on-exec; the rest, those the client was
+// started with, are marked so in the client before its first launch,
+// where that is safe and can take its time: the child of vfork does
+// nothing but replace itself. Marking is one call where the system has
+// it; else the open files it lists are marked, and where it lists none,
+// every descriptor up to the limit.
+int otherFilesMarked;
+
 void markOtherFilesCloseOnExec()
 {
+    if (otherFilesMarked)
+        return;
+    otherFilesMarked = 1;
     if (markFileRangeCloseOnExec())
         return;
     if (markListedFilesCloseOnExec())
@@ -184,12 +190,9 @@ int startProgram(const char* path, char* commandLine, int wait)
 
     lastServerInterruption = SERVER_NOT_INTERRUPTED;
     markOtherFilesCloseOnExec();
-    // A missing server gets no process made for it: it is the common failed
-    // launch, and a process start costs more than all the rest of a
-    // client's run. Only a path that is certainly not there is refused
-    // here; anything else that cannot be run fails in the child's execve.
-    if (access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return LAUNCH_NOT_STARTED;
+    // Whether the program is there at all is the start's own answer: the
+    // child of vfork tells its parent that it could not replace itself,
+    // and a request pays for no look beforehand.
     if (wait == PROGRAM_DETACHED)
         return startDetached(path, argv);
     int status;

@@ -72,20 +72,12 @@ int textRefusal(const char* text, int length)
 
 int composeTemporaryPath(char* path)
 {
-    unsigned char drawn[RANDOM_LETTERS];
-    if (!systemRandomBytes(drawn, RANDOM_LETTERS))
-        return 0;
     char letters[RANDOM_LETTERS + 1];
-    for (int i = 0; i < RANDOM_LETTERS; i++)
-        letters[i] = nameLetters[drawn[i] % 64];
-    letters[RANDOM_LETTERS] = '\0';
-    return textCopy(path, TEMPORARY_PATH_CAPACITY, networkPath)
+    return drawUnguessableName(letters, RANDOM_LETTERS) && textCopy(path, TEMPORARY_PATH_CAPACITY, networkPath)
         && textAppend(path, TEMPORARY_PATH_CAPACITY, replyTemporaryHead)
         && textAppend(path, TEMPORARY_PATH_CAPACITY, letters)
         && textAppend(path, TEMPORARY_PATH_CAPACITY, replyTemporaryTail);
 }
-
-
 
 // The network's reply file, replaced whole; written in place where no
 // temporary file can be made beside it.
@@ -117,6 +109,25 @@ int writeNetworkReply(const char* text, int length)
 
 } // namespace
 
+int drawUnguessableName(char* name, int count)
+{
+    unsigned char drawn[32];
+    if (count < 0 || count > (int)sizeof drawn || !systemRandomBytes(drawn, count))
+        return 0;
+    for (int i = 0; i < count; i++)
+        name[i] = nameLetters[drawn[i] % 64];
+    name[count] = '\0';
+    return 1;
+}
+
+int isUnguessableLetter(char c)
+{
+    for (const char* letter = nameLetters; *letter != '\0'; letter++)
+        if (*letter == c)
+            return 1;
+    return 0;
+}
+
 int writeReply(const char* text, int length)
 {
     if (!text)
@@ -124,14 +135,15 @@ int writeReply(const char* text, int length)
     int refusal = textRefusal(text, length);
     if (refusal != REPLY_WRITTEN)
         return refusal;
-    // The browser that started this server takes its own reply file first;
-    // the server leaves its line there when that is a file of this user's
-    // own, and in the network's reply file otherwise.
+    // A browser that named a reply file of its own takes the reply from
+    // there: the line goes there or nowhere, since in the network's reply
+    // file another person's browser could take it.
     const char* privatePath = getenv(privateReplyVariable);
     if (privatePath && privatePath[0] != '\0') {
         int inPlace = writeReplyInPlace(privatePath, text, length, OWN_FILE);
-        if (inPlace != IN_PLACE_UNUSABLE)
-            return inPlace == IN_PLACE_WRITTEN ? REPLY_WRITTEN : REPLY_NOT_WRITTEN;
+        if (inPlace == IN_PLACE_UNUSABLE)
+            return REPLY_NO_OWN_FILE;
+        return inPlace == IN_PLACE_WRITTEN ? REPLY_WRITTEN : REPLY_NOT_WRITTEN;
     }
     return writeNetworkReply(text, length);
 }

@@ -26,6 +26,11 @@ enum {
     REPLY_NOT_WRITTEN = 8,
     // No text at all (a null pointer) was given.
     REPLY_NO_TEXT = 9,
+    // The browser named a reply file of its own, and that file is not
+    // there to be written (its browser has ended, or it is no longer a
+    // regular file of this user's own). The network's reply file is then
+    // never written instead: another person's browser could take the line.
+    REPLY_NO_OWN_FILE = 10,
 };
 
 // The environment variable in which a browser names a reply file of its
@@ -35,15 +40,23 @@ extern const char privateReplyVariable[];
 // Leaves the length bytes at text as the reply file's only content, with
 // no line break after them; an empty text leaves the reply file empty.
 //
-// The reply file is the one that privateReplyVariable names when that is
-// a regular file of this user's own, not a link and with no second name;
-// it is written in place. Otherwise it is the network's reply file: the
-// line is written to a fresh temporary file of an unpredictable name
+// When privateReplyVariable names a file, the reply goes there and nowhere
+// else: it is written in place when that is a regular file of this
+// user's own, not a link and with no second name, and refused otherwise
+// (REPLY_NO_OWN_FILE). Without the variable it goes to the network's
+// reply file: the line is written to a fresh temporary file of an unpredictable name
 // beside it and renamed over it, so the browser sees the old content or
 // the whole new line, never a part. Where no temporary file can be made (a
 // network folder this user cannot write), the network's reply file is
 // written in place when it is a regular file with no second name.
 // Nothing is ever written through a link, and no open can block.
 int writeReply(const char* text, int length);
+
+// Fills name with count letters drawn from the system's random source and
+// terminates it (name holds count + 1 bytes): a name nobody can plant
+// beforehand. 1 when the letters could be drawn.
+int drawUnguessableName(char* name, int count);
+// Whether c is one of the letters such names are made of.
+int isUnguessableLetter(char c);
 
 #endif

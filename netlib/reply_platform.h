@@ -24,8 +24,8 @@ int isReplyTemporaryName(const char* name);
 // What is at the reply file's name: nothing, a file the writer may
 // replace, or something it must not touch.
 enum { REPLY_FILE_ABSENT, REPLY_FILE_REPLACEABLE, REPLY_FILE_REFUSED };
-// Which it is; *mode gets the permissions of a replaceable one, where the
-// system has them, else -1.
+// Which it is; *mode gets the permissions of a replaceable one, or those
+// an absent one is to be made with, where the system has them; else -1.
 int replyFileState(const char* replyPath, int* mode);
 
 // Whose file may be written in place.

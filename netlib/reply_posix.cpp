@@ -4,6 +4,7 @@
 
 #include "filewrite.h"
 #include "netlib.h"
+#include "text.h"
 #include "textfile.h"
 
 #include <dirent.h>
@@ -13,13 +14,39 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace {
+
+// The mode the layout tool gives a network's reply file, which a missing
+// one is made with: the owner's alone, or, in a network laid out for a
+// group (its folder group-writable and set-group-ID), the group's too. A
+// reply often carries the access key, so never the file mask's 0644.
+int networkReplyMode(const char* replyPath)
+{
+    char folder[FILE_PATH_CAPACITY];
+    int end = textLength(replyPath);
+    while (end > 0 && replyPath[end - 1] != '/')
+        end--;
+    folder[0] = '\0';
+    if (!textAppendBytes(folder, sizeof folder, end > 0 ? replyPath : ".", end > 0 ? end : 1))
+        return 0600;
+    struct stat info;
+    int forGroup = stat(folder, &info) == 0 && (info.st_mode & S_ISGID) && (info.st_mode & S_IWGRP);
+    return forGroup ? 0660 : 0600;
+}
+
+} // namespace
+
 int replyFileState(const char* replyPath, int* mode)
 {
     *mode = -1;
     // lstat looks at a link itself, and never opens a FIFO.
     struct stat info;
-    if (lstat(replyPath, &info) != 0)
-        return errno == ENOENT ? REPLY_FILE_ABSENT : REPLY_FILE_REFUSED;
+    if (lstat(replyPath, &info) != 0) {
+        if (errno != ENOENT)
+            return REPLY_FILE_REFUSED;
+        *mode = networkReplyMode(replyPath);
+        return REPLY_FILE_ABSENT;
+    }
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
         return REPLY_FILE_REFUSED;
     *mode = (int)(info.st_mode & 0666);

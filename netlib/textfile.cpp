@@ -52,7 +52,13 @@ int takeFirstLine(const char* path, char* line, int maxChars)
     int fd = openRegularFile(path, OPEN_TO_TAKE, LINKS_REFUSED);
     if (fd < 0)
         return 0;
-    int taken = readFirstLineOf(fd, line, maxChars) > 0 && emptyOpenFile(fd);
+    // Most takes find nothing, which one read tells. A file that holds
+    // something is looked at, and held for the take alone, so that two
+    // browsers of one machine never both take one line: what is read
+    // after the hold is what is emptied.
+    char first;
+    int taken = readFileBytes(fd, &first, 1) == 1 && isSoleRegularFile(fd) && holdForTake(fd)
+        && rewindOpenFile(fd) && readFirstLineOf(fd, line, maxChars) > 0 && emptyOpenFile(fd);
     closeReadFile(fd);
     if (!taken)
         line[0] = '\0';

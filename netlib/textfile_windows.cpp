@@ -12,6 +12,16 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+namespace {
+
+// How long a take waits for another's: so many pauses of a millisecond;
+// and the byte every taker locks.
+enum { HOLD_ATTEMPTS = 2000 };
+const DWORD HOLD_BYTE_LOW = 0xFFFFFFFE;
+const DWORD HOLD_BYTE_HIGH = 0x7FFFFFFF;
+
+} // namespace
+
 int openRegularFile(const char* path, int purpose, int followLinks)
 {
     (void)followLinks;
@@ -40,6 +50,29 @@ long readFileBytes(int fd, char* bytes, long count)
     }
 }
 
+int holdForTake(int fd)
+{
+    // Every taker locks the same byte, far past any reply, so that the
+    // lock keeps takers apart without keeping anyone from the data.
+    HANDLE file = (HANDLE)_get_osfhandle(fd);
+    for (int attempt = 0; attempt < HOLD_ATTEMPTS; attempt++) {
+        OVERLAPPED at = {};
+        at.Offset = HOLD_BYTE_LOW;
+        at.OffsetHigh = HOLD_BYTE_HIGH;
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return 1;
+        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
+            return 1; // a file system without locks
+        Sleep(1);
+    }
+    return 0;
+}
+
+int rewindOpenFile(int fd)
+{
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
+}
+
 int emptyOpenFile(int fd)
 {
     return _chsize(fd, 0) == 0;
@@ -47,6 +80,13 @@ int emptyOpenFile(int fd)
 
 void closeReadFile(int fd)
 {
+    // A lock is let go of before the close: the system frees those a
+    // closed file leaves only when it gets round to it.
+    HANDLE file = (HANDLE)_get_osfhandle(fd);
+    OVERLAPPED at = {};
+    at.Offset = HOLD_BYTE_LOW;
+    at.OffsetHigh = HOLD_BYTE_HIGH;
+    UnlockFileEx(file, 0, 1, 0, &at);
     _close(fd);
 }
 

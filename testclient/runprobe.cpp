@@ -4,6 +4,7 @@
 #include "console.h"
 #include "namereader.h"
 #include "netlib.h"
+#include "private_reply.h"
 #include "startup.h"
 #include "text.h"
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT
                                          | START_LEAVES_ARGUMENT_ZERO))
         return finishProgram();
+    // The test client takes no reply: a reply file named by a browser that
+    // started it is that browser's, and its server answers into Return.txt.
+    removeReplyVariable();
     outText("\nOmbrel v0.1 (test version)");
     outText("\nInput server name: ");
     char serverName[SERVER_NAME_CAPACITY];

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <unistd.h>
 
 namespace {
@@ -33,20 +34,14 @@ RunOptions withEnvironment(const std::vector<std::string>& environment, const st
 // A server the browser starts finds the browser's private reply file
 // named at the end of its environment, after the entries the browser was
 // given: with fewer than four of those, argecho's listing shows it. The
-// entry's path (in the temporary folder, named by the browser's process
-// number) is checked and written as "<reply file>", so that the rest of the
-// transcript is compared byte for byte.
+// entry's path (in the temporary folder's user folder, in a folder of an
+// unpredictable name) is checked and written as "<reply file>", so that
+// the rest of the transcript is compared byte for byte.
 std::string withReplyFileEntryNamed(const std::string& out)
 {
-    const std::string head = "MORVALO_REPLY_FILE=/tmp/morvalo-" + std::to_string(geteuid()) + "/reply-";
-    size_t at = out.find(head);
-    size_t end = at == std::string::npos ? at : out.find('\n', at);
-    if (end == std::string::npos)
-        return out;
-    std::string number = out.substr(at + head.size(), end - at - head.size());
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
-        return out;
-    return out.substr(0, at) + "MORVALO_REPLY_FILE=<reply file>" + out.substr(end);
+    const std::regex entry("MORVALO_REPLY_FILE=/tmp/morvalo-" + std::to_string(geteuid())
+                           + "/[A-Za-z0-9_-]{12}/reply\n");
+    return std::regex_replace(out, entry, "MORVALO_REPLY_FILE=<reply file>\n");
 }
 
 TEST(ArgechoEcho, ArgumentsAndListingWhenStartedDirectly)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The browser's reply file of its own: that a browser makes it when it
-// starts its first server, where it is made and how its folder is
-// guarded, that every server (through the gateway too) is told its name, that it is taken before Return.txt by the very rules of
-// Return.txt, and that it goes when the browser ends: at the end, on the
-// signals that end a browser, and, for a browser killed outright, at the
-// next browser's start.
+// starts its first server, where it is made and how its folders are
+// guarded, that every server (through the gateway too) is told its name,
+// that it is taken before Return.txt by the very rules of Return.txt, that
+// nothing a co-user, a cleaner or another browser does gives a browser
+// another's line or takes its channel away, and that it goes when the
+// browser ends: at the end, on the signals that end a browser, and, for a
+// browser killed outright, at the next browser's start.
 #include "co_user.h"
 #include "files.h"
 #include "network.h"
@@ -18,7 +20,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <regex>
 #include <set>
+#include <sys/file.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,6 +68,14 @@ bool waitForPath(const std::string& path, bool present = true)
     return false;
 }
 
+// Whether path is a browser's own reply file in the user's folder
+// userFolder: "<userFolder>/<12 unpredictable letters>/reply".
+bool isOwnFileIn(const std::string& path, const std::string& userFolder)
+{
+    return startsWith(path, userFolder + "/")
+        && std::regex_match(path.substr(userFolder.size() + 1), std::regex("[A-Za-z0-9_-]{12}/reply"));
+}
+
 // A network whose browsers keep their private folder in a temporary
 // folder of the network's own (TMPDIR), with a server probe that notes
 // what it was told: its client's process number, the reply file's name
@@ -82,10 +94,22 @@ struct PrivateNetwork {
                      "  fi\n"
                      "  printf '\\n'; } >> '"
                          + probeLog() + "'\n");
+        net.writeScriptServer("quiet", "exit 0\n");
     }
-    // The private folder a browser makes here, and a browser's file in it.
+    // The user's folder a browser makes here.
     std::string folder() const { return temporary + "/morvalo-" + userNumber; }
-    std::string fileOf(const std::string& processNumber) const { return folder() + "/reply-" + processNumber; }
+    // The one browser's file in userFolder (folder() when empty), or ""
+    // when there is none, or more than one.
+    std::string ownFile(std::string userFolder = "") const
+    {
+        if (userFolder.empty())
+            userFolder = folder();
+        std::set<std::string> names = folderNames(userFolder);
+        if (names.size() != 1)
+            return "";
+        std::string file = userFolder + "/" + *names.begin() + "/reply";
+        return isOwnFileIn(file, userFolder) && fileExists(file) ? file : "";
+    }
     std::string probeLog() const { return net.root() + "/probe.log"; }
     std::vector<std::string> probed() const
     {
@@ -111,7 +135,11 @@ struct PrivateNetwork {
         options.input = input;
         options.customEnvironment = true;
         options.environment = environmentWith(settings);
-        options.environment.push_back("TMPDIR=" + temporary);
+        bool placed = false;
+        for (const std::string& setting : settings)
+            placed = placed || startsWith(setting, "TMPDIR=");
+        if (!placed)
+            options.environment.push_back("TMPDIR=" + temporary);
         RunResult run = net.run(programPath(program), args, options);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 0);
@@ -134,11 +162,23 @@ const std::vector<Release> releases = {
     {"morvalo-2.00E", {}, "probe KEY\n/end\n"},
 };
 
-// The first word of a probe line: the client's process number.
+// The first word of a probe line: the client's process number; the
+// second: the reply file it was told.
 std::string clientOf(const std::string& probeLine)
 {
     return probeLine.substr(0, probeLine.find(' '));
 }
+std::string fileOf(const std::string& probeLine)
+{
+    size_t start = probeLine.find(' ') + 1;
+    return probeLine.substr(start, probeLine.find(' ', start) - start);
+}
+// The rest, after the file: its mode, owner and kind, and its folder's.
+std::string factsOf(const std::string& probeLine)
+{
+    return probeLine.substr(clientOf(probeLine).size() + 1 + fileOf(probeLine).size());
+}
+const std::string ownFacts = " file 600 " + userNumber + " regular empty file folder 700 " + userNumber + " directory";
 
 TEST(PrivateReply, EachReleaseNamesAFileOfItsOwnToItsServersAndRemovesItAtTheEnd)
 {
@@ -150,48 +190,63 @@ TEST(PrivateReply, EachReleaseNamesAFileOfItsOwnToItsServersAndRemovesItAtTheEnd
         place.browse(release.program, release.args, release.probeThenEnd);
         std::vector<std::string> probed = place.probed();
         ASSERT_EQ(probed.size(), 1u);
-        std::string browser = clientOf(probed[0]);
-        EXPECT_EQ(probed[0], browser + " " + place.fileOf(browser) + " file 600 " + userNumber
-                                 + " regular empty file folder 700 " + userNumber + " directory");
+        EXPECT_TRUE(isOwnFileIn(fileOf(probed[0]), place.folder())) << probed[0];
+        EXPECT_EQ(factsOf(probed[0]), ownFacts);
         EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{}) << "removed at the end";
-        EXPECT_EQ(folderNames(place.net.netDir()), (std::set<std::string>{"Key.txt", "Return.txt", "probe"}));
+        EXPECT_EQ(folderNames(place.net.netDir()), (std::set<std::string>{"Key.txt", "Return.txt", "probe", "quiet"}));
     }
 }
 
-TEST(PrivateReply, TheRuntimeFolderWhenTheSystemNamesOneElseTheTemporaryFolder)
+// The runtime folder when the system names a usable one; else $TMPDIR;
+// else, where that is missing or no temporary folder, /tmp. The modes
+// are the browser's own, whatever the file mask.
+TEST(PrivateReply, TheRuntimeFolderElseTheTemporaryFolderElseTmp)
 {
     struct Case {
         const char* what;
         std::string runtimeSetting; // after "XDG_RUNTIME_DIR="; "-" for none
-        bool inRuntimeFolder;
+        std::string temporarySetting; // after "TMPDIR="; "<tmp>" for the network's own
+        std::string userFolder;       // where the user's folder is expected
+        mode_t mask;
     };
+    const std::string inTmp = "/tmp/morvalo-" + userNumber;
     const std::vector<Case> cases = {
-        {"a runtime folder", "<run>", true},
-        {"none", "-", false},
-        {"an empty setting", "", false},
-        {"a relative path", "run", false},
-        {"a folder that does not exist", "<run>/missing", false},
+        {"a runtime folder", "<run>", "<tmp>", "<run>/morvalo", 022},
+        {"none", "-", "<tmp>", "<tmp>/morvalo-" + userNumber, 022},
+        {"an empty setting", "", "<tmp>", "<tmp>/morvalo-" + userNumber, 022},
+        {"a relative path", "run", "<tmp>", "<tmp>/morvalo-" + userNumber, 022},
+        {"a folder that does not exist", "<run>/missing", "<tmp>", "<tmp>/morvalo-" + userNumber, 022},
+        {"a temporary folder that does not exist", "-", "<tmp>/missing", inTmp, 022},
+        {"the root folder as the temporary folder", "-", "/", inTmp, 022},
+        {"a file mask that takes the owner's rights", "-", "<tmp>", "<tmp>/morvalo-" + userNumber, 0777},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrivateNetwork place;
         std::string run = place.net.root() + "/run";
         ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
-        std::vector<std::string> settings;
-        if (c.runtimeSetting != "-") {
-            std::string value = c.runtimeSetting;
+        auto placed = [&](std::string value) {
             if (startsWith(value, "<run>"))
-                value = run + value.substr(5);
-            settings.push_back("XDG_RUNTIME_DIR=" + value);
-        }
-        place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\n/end\n", settings);
+                return run + value.substr(5);
+            if (startsWith(value, "<tmp>"))
+                return place.temporary + value.substr(5);
+            return value;
+        };
+        std::vector<std::string> settings = {"TMPDIR=" + placed(c.temporarySetting)};
+        if (c.runtimeSetting != "-")
+            settings.push_back("XDG_RUNTIME_DIR=" + placed(c.runtimeSetting));
+        place.writeIdiomReplier("replier", "/print answered");
+        mode_t before = umask(c.mask);
+        RunResult result = place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\nreplier KEY\n/end\n", settings);
+        umask(before);
+        EXPECT_NE(result.out.find(">\nanswered\n>"), std::string::npos) << result.out;
         std::vector<std::string> probed = place.probed();
         ASSERT_EQ(probed.size(), 1u);
-        std::string browser = clientOf(probed[0]);
-        std::string expected = c.inRuntimeFolder ? run + "/morvalo/reply-" + browser : place.fileOf(browser);
-        EXPECT_EQ(probed[0].substr(0, probed[0].find(" file ")), browser + " " + expected);
-        EXPECT_EQ(folderNames(run + "/morvalo"), std::set<std::string>{});
-        EXPECT_EQ(fileExists(place.folder()), !c.inRuntimeFolder);
+        EXPECT_TRUE(isOwnFileIn(fileOf(probed[0]), placed(c.userFolder))) << probed[0];
+        EXPECT_EQ(factsOf(probed[0]), ownFacts);
+        std::string file = fileOf(probed[0]);
+        EXPECT_FALSE(fileExists(file.substr(0, file.rfind('/')))) << "removed at the end";
+        EXPECT_EQ(readFile(place.net.netDir() + "Return.txt"), "");
     }
 }
 
@@ -264,130 +319,67 @@ TEST(PrivateReply, TheGatewayPassesTheNameOnUnchanged)
     std::string gateway = clientOf(probed[1]);
     EXPECT_NE(gateway, browser) << "the second probe is started by go";
     EXPECT_EQ(probed[1].substr(gateway.size()), probed[0].substr(browser.size()));
-    EXPECT_EQ(probed[0].substr(0, probed[0].find(" file ")), browser + " " + place.fileOf(browser));
+    EXPECT_TRUE(isOwnFileIn(fileOf(probed[0]), place.folder())) << probed[0];
     EXPECT_NE(run.out.find(">\nthrough the gateway\n>"), std::string::npos) << run.out;
     EXPECT_EQ(readFile(place.net.netDir() + "Return.txt"), "");
 }
 
-// A name inherited from another browser (one browser started by another)
-// is replaced by the browser's own, or taken away when the browser has no
-// file of its own: its servers must not answer into the other's file.
-TEST(PrivateReply, AnInheritedNameIsReplacedOrTakenAway)
-{
-    for (bool ownFolderUsable : {true, false}) {
-        SCOPED_TRACE(ownFolderUsable ? "own file made" : "no own file");
-        PrivateNetwork place;
-        if (!ownFolderUsable)
-            writeFile(place.folder(), "a file in the folder's place");
-        std::string others = place.net.root() + "/others-reply";
-        writeFile(others, "");
-        place.writeIdiomReplier("replier", "/print answered");
-        RunResult run = place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\nreplier KEY\n/end\n",
-                                     {"MORVALO_REPLY_FILE=" + others});
-        std::vector<std::string> probed = place.probed();
-        ASSERT_EQ(probed.size(), 1u);
-        std::string browser = clientOf(probed[0]);
-        EXPECT_EQ(probed[0].substr(0, probed[0].find(" file ")),
-                  browser + " " + (ownFolderUsable ? place.fileOf(browser) : "(unset)"));
-        EXPECT_NE(run.out.find(">\nanswered\n>"), std::string::npos) << run.out;
-        EXPECT_EQ(readFile(others), "");
-    }
-}
-
-// The private folder's name in a temporary folder that all users share
-// (mode 1777, as /tmp): whatever holds the name and is not a folder of the
-// user's own with mode 0700 is not used. Nothing is made in it or through
-// it, no open blocks, and replies still come through Return.txt.
-TEST(PrivateReply, ANameInTheSharedTemporaryFolderThatIsNotTheUsersOwnFolderIsNotUsed)
-{
-    if (!canBecomeOtherUsers())
-        GTEST_SKIP() << notRootReason;
-    struct Case {
-        const char* what;
-        bool byOtherUser;
-        std::function<bool(const std::string& name, const std::string& ownFolder)> plant;
-        bool isFolder;
-    };
-    const std::vector<Case> cases = {
-        {"another user's folder", true,
-         [](const std::string& name, const std::string&) { return mkdir(name.c_str(), 0700) == 0; }, true},
-        {"another user's folder open to all", true,
-         [](const std::string& name, const std::string&) {
-             return mkdir(name.c_str(), 0777) == 0 && chmod(name.c_str(), 0777) == 0;
-         },
-         true},
-        {"another user's link to a folder of the user's own", true,
-         [](const std::string& name, const std::string& ownFolder) {
-             return symlink(ownFolder.c_str(), name.c_str()) == 0;
-         },
-         false},
-        {"another user's file", true,
-         [](const std::string& name, const std::string&) {
-             int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-             return fd >= 0 && close(fd) == 0;
-         },
-         false},
-        {"another user's FIFO", true,
-         [](const std::string& name, const std::string&) { return mkfifo(name.c_str(), 0666) == 0; }, false},
-        {"the user's own folder open to the group", false,
-         [](const std::string& name, const std::string&) {
-             return mkdir(name.c_str(), 0750) == 0 && chmod(name.c_str(), 0750) == 0;
-         },
-         true},
-        {"the user's own folder open to all", false,
-         [](const std::string& name, const std::string&) {
-             return mkdir(name.c_str(), 0777) == 0 && chmod(name.c_str(), 0777) == 0;
-         },
-         true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        PrivateNetwork place;
-        ASSERT_EQ(chmod(place.temporary.c_str(), 01777), 0);
-        ASSERT_EQ(chmod(place.net.root().c_str(), 0755), 0);
-        std::string ownFolder = place.net.root() + "/own";
-        ASSERT_EQ(mkdir(ownFolder.c_str(), 0700), 0);
-        std::string name = place.folder();
-        bool planted = c.byOtherUser ? runAsUser(coUser, [&] { return c.plant(name, ownFolder) ? 0 : 1; }) == 0
-                                     : c.plant(name, ownFolder);
-        ASSERT_TRUE(planted);
-        place.writeIdiomReplier("replier", "/print still answered");
-        RunResult run = place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\nreplier KEY\n/end\n");
-        std::vector<std::string> probed = place.probed();
-        ASSERT_EQ(probed.size(), 1u);
-        EXPECT_EQ(probed[0], clientOf(probed[0]) + " (unset)");
-        EXPECT_NE(run.out.find(">\nstill answered\n>"), std::string::npos) << run.out;
-        if (c.isFolder) {
-            EXPECT_EQ(folderNames(name), std::set<std::string>{});
-        }
-        EXPECT_EQ(folderNames(ownFolder), std::set<std::string>{});
-    }
-}
-
-TEST(PrivateReply, AStartingBrowserRemovesTheFilesOfBrowsersThatAreGone)
+// Names inherited from another browser (one browser started by another;
+// an environment may even hold the variable twice) are all replaced by the
+// browser's own: its servers must not answer into the other's file. The
+// test client takes no reply, and takes the names away.
+TEST(PrivateReply, InheritedNamesAreReplacedOrTakenAway)
 {
     PrivateNetwork place;
-    ASSERT_EQ(mkdir(place.folder().c_str(), 0700), 0);
-    pid_t gone = fork();
-    if (gone == 0)
-        _exit(0);
-    waitpid(gone, nullptr, 0);
-    const std::string alive = std::to_string(getpid());
-    const std::set<std::string> kept = {"reply-" + alive, "reply-12ab", "reply-", "notes", "reply-0"};
-    for (const std::string& name : kept)
-        writeFile(place.folder() + "/" + name, "left");
-    writeFile(place.fileOf(std::to_string(gone)), "left by a browser that is gone");
-    place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\n/end\n");
-    EXPECT_EQ(folderNames(place.folder()), kept);
-    for (const std::string& name : kept)
-        EXPECT_EQ(readFile(place.folder() + "/" + name), "left") << name;
+    std::string others = place.net.root() + "/others-reply";
+    writeFile(others, "");
+    place.writeIdiomReplier("replier", "/print answered");
+    place.net.writeScriptServer("entries", "env | grep -c '^MORVALO_REPLY_FILE=' >> '" + place.probeLog() + "'\n");
+    const std::vector<std::string> inherited = {"MORVALO_REPLY_FILE=" + others, "MORVALO_REPLY_FILE=" + others + "2"};
+    RunResult run = place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\nentries KEY\nreplier KEY\n/end\n", inherited);
+    std::vector<std::string> probed = place.probed();
+    ASSERT_EQ(probed.size(), 2u);
+    EXPECT_TRUE(isOwnFileIn(fileOf(probed[0]), place.folder())) << probed[0];
+    EXPECT_EQ(probed[1], "1") << "one entry, the browser's own";
+    EXPECT_NE(run.out.find(">\nanswered\n>"), std::string::npos) << run.out;
+    EXPECT_EQ(readFile(others), "");
+
+    // The test client, started with the names: its server answers into
+    // Return.txt, and the named file is left alone.
+    RunOptions options;
+    options.input = "replier\nKEY\n\n";
+    options.customEnvironment = true;
+    options.environment = environmentWith(inherited);
+    RunResult probe = place.net.run(programPath("runprobe"), {}, options);
+    EXPECT_EQ(probe.status, 0);
+    EXPECT_EQ(readFile(place.net.netDir() + "Return.txt"), "/print answered");
+    EXPECT_EQ(readFile(others), "");
+    EXPECT_FALSE(fileExists(others + "2"));
 }
 
-// A browser reading from a pipe, started here so that signals can be sent
-// to it; standard output goes to a pipe that nobody reads (the runs here
-// print little).
+// What a co-user can do to the private folder's places, in a temporary
+// folder that all users share: make the user's folder's usual name first
+// (whatever it holds, it is not used, and a folder of an unpredictable
+// name beside it serves instead: the channel is never switched off), or,
+// while a browser runs, take its folder away (a cleaner removes it, or the
+// co-user renames it in a temporary folder open to all) and make one of
+// the same name with a line at the file's very name. No line of theirs is
+// ever run; the browser notices, lays its channel out afresh, and its
+// replies keep coming.
+enum class CoUserDeed { none, removedByCleaner, renamedAway };
+
+struct CoUserCase {
+    const char* what;
+    // What holds the usual name before the browser starts (empty: nothing).
+    std::function<bool(const std::string& name, const std::string& ownFolder)> plant;
+    bool plantedByCoUser;
+    CoUserDeed whileRunning;
+};
+
+// A browser reading from a pipe and writing to a file, started here so
+// that its input can be given a line at a time and signals sent to it.
 struct PipedBrowser {
-    PipedBrowser(const PrivateNetwork& place, bool hangUpIgnored)
+    PipedBrowser(const PrivateNetwork& place, bool hangUpIgnored, const std::vector<std::string>& command = {})
     {
         int in[2];
         if (pipe(in) != 0)
@@ -397,13 +389,20 @@ struct PipedBrowser {
         for (std::string& entry : environment)
             envp.push_back(&entry[0]);
         envp.push_back(nullptr);
-        std::string program = programPath("morvalo");
+        std::vector<std::string> words = command;
+        words.push_back(programPath("morvalo"));
+        words.push_back("KEY");
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
         std::string dir = place.net.workDir();
+        outPath = place.net.root() + "/browser-" + std::to_string(++started) + ".out";
         pid = fork();
         if (pid == 0) {
             dup2(in[0], 0);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
             for (int fd = 3; fd < 256; fd++)
                 close(fd);
             if (chdir(dir.c_str()) != 0)
@@ -414,7 +413,7 @@ struct PipedBrowser {
             for (int ending : {SIGINT, SIGQUIT, SIGTERM})
                 signal(ending, SIG_DFL);
             signal(SIGHUP, hangUpIgnored ? SIG_IGN : SIG_DFL);
-            execle(program.c_str(), program.c_str(), "KEY", (char*)nullptr, envp.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(in[0]);
@@ -441,9 +440,285 @@ struct PipedBrowser {
         pid = -1;
         return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : WEXITSTATUS(status);
     }
+    std::string out() const { return readFile(outPath); }
     pid_t pid = -1;
     int input = -1;
+    std::string outPath;
+    static int started;
 };
+int PipedBrowser::started = 0;
+
+// Waits (at most five seconds) until the one browser's file is there; its
+// path, or "".
+std::string waitForOwnFile(const PrivateNetwork& place)
+{
+    for (int i = 0; i < 500; i++) {
+        std::string file = place.ownFile();
+        if (!file.empty())
+            return file;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+}
+
+// Waits (at most five seconds) until the probe has noted count starts.
+bool waitForProbes(const PrivateNetwork& place, size_t count)
+{
+    for (int i = 0; i < 500; i++) {
+        if (place.probed().size() >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(PrivateReply, ACoUserNeitherPlantsALineNorSwitchesTheChannelOff)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    auto folderOpenToAll = [](const std::string& name, const std::string&) {
+        return mkdir(name.c_str(), 0777) == 0 && chmod(name.c_str(), 0777) == 0;
+    };
+    const std::vector<CoUserCase> cases = {
+        {"another user's folder", [](const std::string& name, const std::string&) { return mkdir(name.c_str(), 0700) == 0; },
+         true, CoUserDeed::none},
+        {"another user's folder open to all", folderOpenToAll, true, CoUserDeed::none},
+        {"another user's link to a folder of the user's own",
+         [](const std::string& name, const std::string& ownFolder) { return symlink(ownFolder.c_str(), name.c_str()) == 0; },
+         true, CoUserDeed::none},
+        {"another user's file",
+         [](const std::string& name, const std::string&) {
+             int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+             return fd >= 0 && close(fd) == 0;
+         },
+         true, CoUserDeed::none},
+        {"another user's FIFO", [](const std::string& name, const std::string&) { return mkfifo(name.c_str(), 0666) == 0; },
+         true, CoUserDeed::none},
+        {"the user's own folder open to the group",
+         [](const std::string& name, const std::string&) {
+             return mkdir(name.c_str(), 0750) == 0 && chmod(name.c_str(), 0750) == 0;
+         },
+         false, CoUserDeed::none},
+        {"the user's own folder open to all", folderOpenToAll, false, CoUserDeed::none},
+        {"the folder removed by a cleaner, then made again by another user", nullptr, false, CoUserDeed::removedByCleaner},
+        {"the folder renamed away by another user, who makes one again", nullptr, false, CoUserDeed::renamedAway},
+    };
+    for (const CoUserCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateNetwork place;
+        // Shared by all, as /tmp is; where folders are renamed away, open
+        // to all without the sticky bit, as a group's shared folder may be.
+        ASSERT_EQ(chmod(place.temporary.c_str(), c.whileRunning == CoUserDeed::renamedAway ? 0777 : 01777), 0);
+        ASSERT_EQ(chmod(place.net.root().c_str(), 0755), 0);
+        std::string ownFolder = place.net.root() + "/own";
+        ASSERT_EQ(mkdir(ownFolder.c_str(), 0700), 0);
+        std::string name = place.folder();
+        if (c.plant) {
+            bool planted = c.plantedByCoUser ? runAsUser(coUser, [&] { return c.plant(name, ownFolder) ? 0 : 1; }) == 0
+                                             : c.plant(name, ownFolder);
+            ASSERT_TRUE(planted);
+        }
+        place.writeIdiomReplier("replier", "/print still answered");
+        std::string plantedLog = place.net.root() + "/planted.log";
+        place.net.writeScriptServer("planted", "echo ran >> '" + plantedLog + "'\n");
+
+        PipedBrowser browser(place, false);
+        browser.type("/foff\nprobe KEY\n");
+        ASSERT_TRUE(waitForProbes(place, 1));
+        std::string first = fileOf(place.probed()[0]);
+        if (c.whileRunning != CoUserDeed::none) {
+            if (c.whileRunning == CoUserDeed::removedByCleaner) {
+                ASSERT_TRUE(removeTree(name));
+            }
+            // The co-user knows even the names inside (no co-user can list
+            // them; this is the most they could ever do).
+            std::string inner = first.substr(0, first.rfind('/'));
+            int made = runAsUser(coUser, [&] {
+                if (c.whileRunning == CoUserDeed::renamedAway && rename(name.c_str(), (name + ".away").c_str()) != 0)
+                    return 1;
+                int fd = -1;
+                bool ok = mkdir(name.c_str(), 0777) == 0 && chmod(name.c_str(), 0777) == 0
+                    && mkdir(inner.c_str(), 0777) == 0 && chmod(inner.c_str(), 0777) == 0
+                    && (fd = open(first.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666)) >= 0
+                    && write(fd, "planted KEY", 11) == 11 && fchmod(fd, 0666) == 0;
+                return ok && close(fd) == 0 ? 0 : 1;
+            });
+            ASSERT_EQ(made, 0);
+        }
+        browser.type("quiet KEY\nprobe KEY\nreplier KEY\n/end\n");
+        EXPECT_EQ(browser.end(), 0);
+
+        EXPECT_FALSE(fileExists(plantedLog)) << "a planted line ran";
+        std::vector<std::string> probed = place.probed();
+        ASSERT_EQ(probed.size(), 2u);
+        for (size_t i = 0; i < probed.size(); i++) {
+            std::string file = fileOf(probed[i]);
+            EXPECT_EQ(factsOf(probed[i]), ownFacts) << probed[i];
+            std::string userFolder = file.substr(0, file.rfind('/', file.rfind('/') - 1));
+            EXPECT_TRUE(userFolder == name || startsWith(userFolder, name + "-")) << probed[i];
+            if (c.plant || (i == 1 && c.whileRunning != CoUserDeed::none)) {
+                EXPECT_NE(userFolder, name) << "never in or through the name a co-user holds";
+            }
+        }
+        if (c.whileRunning != CoUserDeed::none) {
+            EXPECT_NE(fileOf(probed[1]), first) << "laid out afresh";
+            EXPECT_EQ(readFile(first), "planted KEY") << "the co-user's file is neither taken nor emptied";
+        }
+        EXPECT_NE(browser.out().find(">\nstill answered\n>"), std::string::npos) << browser.out();
+        EXPECT_EQ(readFile(place.net.netDir() + "Return.txt"), "");
+        if (c.plant && c.whileRunning == CoUserDeed::none && fileExists(name) && !c.plantedByCoUser) {
+            EXPECT_EQ(folderNames(name), std::set<std::string>{});
+        }
+        EXPECT_EQ(folderNames(ownFolder), std::set<std::string>{});
+        // Nothing of the browser's is left: only what others hold.
+        for (const std::string& left : folderNames(place.temporary))
+            EXPECT_TRUE(left == "morvalo-" + userNumber || left == "morvalo-" + userNumber + ".away") << left;
+    }
+}
+
+// Browsers are told apart by what they hold, not by process numbers:
+// browsers in PID namespaces of their own (containers) have the same
+// number, and neither takes the other's file away or runs its replies.
+TEST(PrivateReply, BrowsersOfTheSameNumberInOtherPidNamespacesKeepTheirOwnFiles)
+{
+    const std::vector<std::string> inNamespace = {"/usr/bin/unshare", "--pid", "--fork", "--kill-child"};
+    if (access(inNamespace[0].c_str(), X_OK) != 0 || system("/usr/bin/unshare --pid --fork true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no PID namespace can be made here (unshare missing or not allowed)";
+    PrivateNetwork place;
+    place.writeIdiomReplier("replier", "/print first browser's reply");
+    PipedBrowser first(place, false, inNamespace);
+    first.type("/foff\nprobe KEY\n");
+    ASSERT_TRUE(waitForProbes(place, 1));
+    std::string firstFile = fileOf(place.probed()[0]);
+
+    RunOptions options;
+    options.input = "/foff\nprobe KEY\n/end\n";
+    options.customEnvironment = true;
+    options.environment = environmentWith({"TMPDIR=" + place.temporary});
+    std::vector<std::string> second = {inNamespace.begin() + 1, inNamespace.end()};
+    second.push_back(programPath("morvalo"));
+    second.push_back("KEY");
+    RunResult run = place.net.run(inNamespace[0], second, options);
+    EXPECT_EQ(run.status, 0);
+
+    std::vector<std::string> probed = place.probed();
+    ASSERT_EQ(probed.size(), 2u);
+    EXPECT_EQ(clientOf(probed[1]), clientOf(probed[0])) << "the same process number";
+    EXPECT_NE(fileOf(probed[1]), firstFile);
+    EXPECT_TRUE(fileExists(firstFile)) << "the live browser's file was taken away";
+    first.type("replier KEY\n/end\n");
+    EXPECT_EQ(first.end(), 0);
+    EXPECT_NE(first.out().find(">\nfirst browser's reply\n>"), std::string::npos) << first.out();
+    EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{});
+}
+
+// What a server leaves at the file's name (a folder with files in it, a
+// link, nothing) is cleaned like a file, and the channel goes on.
+TEST(PrivateReply, WhatAServerLeavesAtTheFilesNameIsCleanedAndTheChannelGoesOn)
+{
+    const std::vector<std::pair<const char*, std::string>> deeds = {
+        {"a folder with a file in it", "rm -f \"$MORVALO_REPLY_FILE\"; mkdir -p \"$MORVALO_REPLY_FILE/x\"; : > \"$MORVALO_REPLY_FILE/x/y\"\n"},
+        {"a link", "rm -f \"$MORVALO_REPLY_FILE\"; ln -s /etc/passwd \"$MORVALO_REPLY_FILE\"\n"},
+        {"nothing", "rm -f \"$MORVALO_REPLY_FILE\"\n"},
+        {"a new file with a line, renamed over it",
+         "printf '/print renamed' > \"$MORVALO_REPLY_FILE.new\"; mv \"$MORVALO_REPLY_FILE.new\" \"$MORVALO_REPLY_FILE\"\n"},
+    };
+    for (const auto& deed : deeds) {
+        SCOPED_TRACE(deed.first);
+        PrivateNetwork place;
+        place.net.writeScriptServer("leaver", deed.second);
+        place.writeIdiomReplier("replier", "/print answered");
+        RunResult run = place.browse("morvalo", {"KEY"}, "/foff\nleaver KEY\nprobe KEY\nreplier KEY\n/end\n");
+        bool renamed = std::string(deed.first).find("renamed") != std::string::npos;
+        EXPECT_EQ(run.out, banner326 + ">>" + (renamed ? "\nrenamed\n" : "") + ">>\nanswered\n>" + closing326);
+        std::vector<std::string> probed = place.probed();
+        ASSERT_EQ(probed.size(), 1u);
+        EXPECT_TRUE(isOwnFileIn(fileOf(probed[0]), place.folder())) << probed[0];
+        EXPECT_EQ(factsOf(probed[0]), ownFacts);
+        EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{});
+    }
+}
+
+// Leftovers at the places a browser would use (an earlier browser's, one
+// killed outright, the files of an earlier layout) never keep a browser
+// from a channel of its own in the first place that can hold it; the
+// folders of browsers that are gone go, those of live ones stay.
+TEST(PrivateReply, LeftoversNeverKeepABrowserFromItsOwnFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& userFolder)> leave;
+        bool usualFolderUsed;
+    };
+    auto goneBrowser = [](const std::string& userFolder) {
+        ASSERT_EQ(mkdir(userFolder.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((userFolder + "/AAAAAAAAAAAA").c_str(), 0700), 0);
+        writeFile(userFolder + "/AAAAAAAAAAAA/reply", "planted KEY");
+    };
+    const std::vector<Case> cases = {
+        {"a file at the user's folder's name", [](const std::string& f) { writeFile(f, "reply-123"); }, false},
+        {"the user's own folder with a mode of an earlier layout",
+         [](const std::string& f) { ASSERT_EQ(mkdir(f.c_str(), 0755), 0); ASSERT_EQ(chmod(f.c_str(), 0755), 0); }, false},
+        {"a gone browser's folder with a line in its file", goneBrowser, true},
+        {"a gone browser's folder with a folder at its file's name",
+         [](const std::string& f) {
+             ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+             ASSERT_EQ(mkdir((f + "/BBBBBBBBBBBB").c_str(), 0700), 0);
+             ASSERT_EQ(mkdir((f + "/BBBBBBBBBBBB/reply").c_str(), 0700), 0);
+             writeFile(f + "/BBBBBBBBBBBB/reply/x", "");
+         },
+         true},
+        {"files of an earlier layout", [](const std::string& f) {
+             ASSERT_EQ(mkdir(f.c_str(), 0700), 0);
+             writeFile(f + "/reply-1", "planted KEY");
+             writeFile(f + "/notes", "");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateNetwork place;
+        std::string plantedLog = place.net.root() + "/planted.log";
+        place.net.writeScriptServer("planted", "echo ran >> '" + plantedLog + "'\n");
+        place.writeIdiomReplier("replier", "/print answered");
+        c.leave(place.folder());
+        std::set<std::string> before = folderNames(place.folder());
+        RunResult run = place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\nreplier KEY\n/end\n");
+        EXPECT_NE(run.out.find(">\nanswered\n>"), std::string::npos) << run.out;
+        EXPECT_FALSE(fileExists(plantedLog));
+        std::vector<std::string> probed = place.probed();
+        ASSERT_EQ(probed.size(), 1u);
+        std::string file = fileOf(probed[0]);
+        std::string userFolder = file.substr(0, file.rfind('/', file.rfind('/') - 1));
+        EXPECT_TRUE(c.usualFolderUsed ? userFolder == place.folder() : startsWith(userFolder, place.folder() + "-"))
+            << probed[0];
+        EXPECT_EQ(factsOf(probed[0]), ownFacts);
+        if (c.usualFolderUsed) {
+            std::set<std::string> kept;
+            for (const std::string& name : before)
+                if (name.size() != 12)
+                    kept.insert(name);
+            EXPECT_EQ(folderNames(place.folder()), kept) << "gone browsers' folders go, other names stay";
+        }
+    }
+
+    // A live browser's folder, whatever its process number, stays: the
+    // browser holds its lock.
+    PrivateNetwork place;
+    ASSERT_EQ(mkdir(place.folder().c_str(), 0700), 0);
+    std::string live = place.folder() + "/CCCCCCCCCCCC";
+    ASSERT_EQ(mkdir(live.c_str(), 0700), 0);
+    writeFile(live + "/reply", "");
+    int held = open(live.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\n/end\n");
+    EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{"CCCCCCCCCCCC"});
+    EXPECT_TRUE(fileExists(live + "/reply"));
+    close(held);
+    place.browse("morvalo", {"KEY"}, "/foff\nprobe KEY\n/end\n");
+    EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{}) << "gone once its lock is let go of";
+}
 
 // A signal that ends the browser ends it as before (the signal's own
 // effect, as a parent sees it), and the file is gone first.
@@ -463,9 +738,9 @@ TEST(PrivateReply, TheSignalsThatEndABrowserRemoveItsFileFirst)
         std::string sleeperPid = place.net.root() + "/sleeper.pid";
         place.net.writeScriptServer("sleeper", "echo $$ > '" + sleeperPid + "'\nexec sleep 30\n");
         PipedBrowser browser(place, false);
-        std::string ownFile = place.fileOf(std::to_string(browser.pid));
         browser.type(c.whileServerRuns ? "/foff\nsleeper KEY\n" : "/foff\nprobe KEY\n");
-        ASSERT_TRUE(waitForPath(ownFile));
+        std::string ownFile = waitForOwnFile(place);
+        ASSERT_NE(ownFile, "");
         if (c.whileServerRuns) {
             ASSERT_TRUE(waitForPath(sleeperPid));
         }
@@ -482,9 +757,9 @@ TEST(PrivateReply, AnIgnoredHangUpStaysIgnoredAndAKilledBrowsersFileGoesAtTheNex
     PrivateNetwork place;
     {
         PipedBrowser browser(place, true);
-        std::string ownFile = place.fileOf(std::to_string(browser.pid));
         browser.type("/foff\nprobe KEY\n");
-        ASSERT_TRUE(waitForPath(ownFile));
+        std::string ownFile = waitForOwnFile(place);
+        ASSERT_NE(ownFile, "");
         kill(browser.pid, SIGHUP);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(fileExists(ownFile)) << "the browser goes on";
@@ -493,9 +768,9 @@ TEST(PrivateReply, AnIgnoredHangUpStaysIgnoredAndAKilledBrowsersFileGoesAtTheNex
         EXPECT_FALSE(fileExists(ownFile));
     }
     PipedBrowser killed(place, false);
-    std::string killedFile = place.fileOf(std::to_string(killed.pid));
     killed.type("/foff\nprobe KEY\n");
-    ASSERT_TRUE(waitForPath(killedFile));
+    std::string killedFile = waitForOwnFile(place);
+    ASSERT_NE(killedFile, "");
     kill(killed.pid, SIGKILL);
     EXPECT_EQ(killed.end(), 1000 + SIGKILL);
     EXPECT_TRUE(fileExists(killedFile)) << "a browser killed outright cannot remove its file";
@@ -517,7 +792,6 @@ TEST(PrivateReply, AtATerminalTheEditingTwinHoldsTheOneFile)
             ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
             TerminalRun run = startAtTerminal(place.net, programPath(release.program), release.args, home,
                                               {"TMPDIR=" + place.temporary, "XDG_RUNTIME_DIR="});
-            std::string ownFile = place.fileOf(std::to_string(run.pid));
             EXPECT_TRUE(expectShown(run, ">"));
             std::string probeLine = release.probeThenEnd.substr(0, release.probeThenEnd.rfind("/end"));
             for (size_t at; (at = probeLine.find('\n')) != std::string::npos;)
@@ -525,13 +799,15 @@ TEST(PrivateReply, AtATerminalTheEditingTwinHoldsTheOneFile)
             typeKeys(run, probeLine);
             ASSERT_TRUE(waitForPath(place.probeLog()));
             collectFor(run, 300);
-            EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{"reply-" + std::to_string(run.pid)});
+            std::string ownFile = place.ownFile();
+            ASSERT_NE(ownFile, "") << "one browser's folder";
             typeKeys(run, "\x03");
             collectFor(run, 300);
             EXPECT_TRUE(fileExists(ownFile)) << "kept through Ctrl-C at the prompt";
             std::vector<std::string> probed = place.probed();
             ASSERT_EQ(probed.size(), 1u);
-            EXPECT_EQ(probed[0].substr(0, probed[0].find(" file ")), std::to_string(run.pid) + " " + ownFile);
+            EXPECT_EQ(probed[0].substr(0, probed[0].find(" file ")), std::to_string(run.pid) + " " + ownFile)
+                << "the twin's own file, in the process the browser started as";
             int status = 0;
             if (hangUp) {
                 closeTerminal(run);

@@ -97,7 +97,7 @@ TEST(PublicApi, NamesEachResultInWords)
         std::string unknown;
     };
     const Family families[] = {
-        {morvalo_reply_result_text, MORVALO_REPLY_NO_TEXT, "unknown reply result"},
+        {morvalo_reply_result_text, MORVALO_REPLY_NO_OWN_FILE, "unknown reply result"},
         {morvalo_launch_result_text, MORVALO_LAUNCH_WAIT_FAILED, "unknown launch result"},
     };
     for (const Family& family : families) {

@@ -277,7 +277,7 @@ TEST_F(ReplyWriter, KeepsTheReplyFilesPermissions)
 // A browser names a reply file of its own in MORVALO_REPLY_FILE: the
 // writer leaves the line there, in place, when it is a regular file of
 // this user's own with no other name; otherwise in the network's.
-TEST_F(ReplyWriter, WritesTheBrowsersOwnReplyFileWhenItIsOnlyTheUsers)
+TEST_F(ReplyWriter, WritesTheBrowsersOwnReplyFileWhenItIsOnlyTheUsersAndNeverReturnTxtInstead)
 {
     struct Case {
         const char* what;
@@ -312,19 +312,20 @@ TEST_F(ReplyWriter, WritesTheBrowsersOwnReplyFileWhenItIsOnlyTheUsers)
         lstat(own.c_str(), &before);
         ASSERT_EQ(setenv(privateReplyVariable, own.c_str(), 1), 0);
 
-        EXPECT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
+        // The line goes to the browser's own file or nowhere: never to the
+        // network's, where another person's browser could take it.
+        EXPECT_EQ(writeText("clocker KEY"), c.takesIt ? REPLY_WRITTEN : REPLY_NO_OWN_FILE);
         EXPECT_EQ(readFile(elsewhere), "outside");
+        EXPECT_EQ(readFile(reply()), "old");
         if (c.takesIt) {
             EXPECT_EQ(readFile(own), "clocker KEY");
-            EXPECT_EQ(readFile(reply()), "old");
             struct stat after;
             ASSERT_EQ(lstat(own.c_str(), &after), 0);
             EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
-        } else {
-            EXPECT_EQ(readFile(reply()), "clocker KEY");
-            if (S_ISREG(before.st_mode) && before.st_nlink == 1) {
-                EXPECT_EQ(readFile(own), "stale");
-            }
+        } else if (S_ISREG(before.st_mode) && before.st_nlink == 1) {
+            EXPECT_EQ(readFile(own), "stale");
+        } else if (!c.takesIt && before.st_mode == 0) {
+            EXPECT_FALSE(fileExists(own)) << "a missing file is not made";
         }
         ASSERT_EQ(system(("rm -rf '" + own + "'").c_str()), 0);
     }

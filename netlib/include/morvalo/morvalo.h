@@ -69,7 +69,11 @@ enum {
                                               folder, a device */
     MORVALO_REPLY_NO_NETWORK = 7,          /* no setting loaded */
     MORVALO_REPLY_NOT_WRITTEN = 8,         /* the file system refused it */
-    MORVALO_REPLY_NO_TEXT = 9              /* a null pointer for the text */
+    MORVALO_REPLY_NO_TEXT = 9,             /* a null pointer for the text */
+    MORVALO_REPLY_NO_OWN_FILE = 10         /* the file MORVALO_REPLY_FILE
+                                              names is not there to be
+                                              written; Return.txt is then
+                                              never written instead */
 };
 
 /* What morvalo_begin does besides forming the arguments and loading the
@@ -135,12 +139,14 @@ void morvalo_wait_for_enter(void);
  * An empty line leaves no reply. Returns a MORVALO_REPLY_ result; a null
  * line gives MORVALO_REPLY_NO_TEXT.
  *
- * The reply file is the one the environment variable MORVALO_REPLY_FILE
- * names, when that is a regular file of this user's own (not a link, and
- * with no second name); it is written in place. Otherwise it is Return.txt
- * in the network folder, replaced whole through a temporary file of an
- * unpredictable name beside it, or written in place where no temporary
- * file can be made there. See libmorvalo(3). */
+ * When the environment variable MORVALO_REPLY_FILE names a file (the
+ * browser's own reply file), the reply goes there and nowhere else: it is
+ * written in place when that is a regular file of this user's own (not a
+ * link, and with no second name), and refused with
+ * MORVALO_REPLY_NO_OWN_FILE otherwise. Without the variable it goes to
+ * Return.txt in the network folder, replaced whole through a temporary
+ * file of an unpredictable name beside it, or written in place where no
+ * temporary file can be made there. See libmorvalo(3). */
 int morvalo_write_reply(const char *line);
 
 /* The same for length bytes that need not end in a NUL (a byte string that
