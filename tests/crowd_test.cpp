@@ -41,6 +41,25 @@ TEST(Crowd, FourBrowsersOnOneLocalFolderThroughAShellServer)
     expectCleanCrowd("");
 }
 
+// Two browsers on one folder whose server answers into Return.txt alone:
+// each line there is run by one browser at most, however the takes fall
+// together (a line may reach the other browser, or be overwritten before
+// anyone takes it: only a browser's own file guards against those).
+TEST(Crowd, TwoBrowsersNeverBothRunALineOfReturnTxt)
+{
+    TestNetwork net;
+    std::string logPath = net.root() + "/records.log";
+    installCrowdServers(net.netDir(), "", logPath, ShellAnswer::sharedFile);
+    std::vector<std::string> workDirs;
+    for (int number = 0; number < 2; number++) {
+        workDirs.push_back(net.root() + "/person" + std::to_string(number));
+        makeWorkingFolder(workDirs.back(), net.netDir());
+    }
+    CrowdRun run = runCrowd(workDirs, 400, logPath, 240);
+    EXPECT_EQ(run.tally.duplicated, 0) << run.tally.describe();
+    EXPECT_EQ(run.faults, std::vector<std::string>{});
+}
+
 TEST(CrowdTally, SeesEveryLostCrossedAndDuplicatedReply)
 {
     const std::vector<pid_t> browsers = {100, 200};

@@ -102,11 +102,37 @@ TEST_F(ReplyWriter, LeavesExactlyTheLineThatTheBrowserTakes)
     EXPECT_EQ(folderNames(net_), (std::set<std::string>{"Key.txt", "Return.txt"})) << "no temporary file stays";
 }
 
-TEST_F(ReplyWriter, CreatesAMissingReplyFile)
+// A missing reply file is made with the network's mode, never the file
+// mask's: the owner's alone, or the group's too in a network laid out for
+// a group (its folder group-writable and set-group-ID). A reply often
+// carries the key.
+TEST_F(ReplyWriter, CreatesAMissingReplyFileWithTheNetworksMode)
 {
-    ASSERT_EQ(unlink(reply().c_str()), 0);
-    ASSERT_EQ(writeText("clocker KEY"), REPLY_WRITTEN);
-    EXPECT_EQ(readFile(reply()), "clocker KEY");
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        mode_t mask;
+        mode_t fileMode;
+    };
+    const Case cases[] = {
+        {"a network of its owner's", 0755, 022, 0600},
+        {"a network of its owner's, with a mask that gives all", 0755, 0, 0600},
+        {"a network for a group", 02770, 022, 0660},
+        {"a folder writable by its group but not set-group-ID", 0775, 0, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(net_.c_str(), c.folderMode), 0);
+        unlink(reply().c_str());
+        mode_t before = umask(c.mask);
+        int result = writeText("clocker KEY");
+        umask(before);
+        ASSERT_EQ(result, REPLY_WRITTEN);
+        EXPECT_EQ(readFile(reply()), "clocker KEY");
+        struct stat info;
+        ASSERT_EQ(stat(reply().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+    }
 }
 
 // A link, a FIFO, a folder in the reply file's place: refused at once

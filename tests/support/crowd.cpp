@@ -56,7 +56,8 @@ std::string crowdAskerPath()
     return CROWD_ASKER_PATH;
 }
 
-void installCrowdServers(const std::string& netDir, const std::string& askerProgram, const std::string& logPath)
+void installCrowdServers(const std::string& netDir, const std::string& askerProgram, const std::string& logPath,
+                         ShellAnswer shellAnswer)
 {
     for (const char* name : {"ask", "rec"})
         if (mkdir((netDir + name).c_str(), 0755) != 0)
@@ -74,7 +75,11 @@ void installCrowdServers(const std::string& netDir, const std::string& askerProg
                                             "read -r key < \"${net}Key.txt\"\n"
                                             "[ \"$1\" = \"$key\" ] || exit 0\n"
                                             "reply=\"rec $1 $2 $3\"\n"
-                                            "printf '%s' \"$reply\" > \"${MORVALO_REPLY_FILE:-${net}Return.txt}\"\n");
+                                            "printf '%s' \"$reply\" > \""
+                                                + std::string(shellAnswer == ShellAnswer::idiom
+                                                                  ? "${MORVALO_REPLY_FILE:-${net}Return.txt}"
+                                                                  : "${net}Return.txt")
+                                                + "\"\n");
 }
 
 void makeWorkingFolder(const std::string& path, const std::string& networkPath)

@@ -33,12 +33,17 @@ CrowdTally tallyCrowdLog(const std::string& log, const std::vector<pid_t>& brows
 // libmorvalo), as built.
 std::string crowdAskerPath();
 
+// A shell asker's way of answering: the shell servers' idiom (the
+// browser's own file, else Return.txt), or Return.txt always, as a server
+// that knows nothing of a browser's own file does.
+enum class ShellAnswer { idiom, sharedFile };
+
 // Lays the two servers out in the network folder netDir (with its
 // trailing "/"): rec, which adds its line to logPath, and ask: a copy of
-// askerProgram, or, when that is empty, a shell script that answers with
-// the shell servers' idiom.
+// askerProgram, or, when that is empty, a shell script that answers as
+// shellAnswer says.
 void installCrowdServers(const std::string& netDir, const std::string& askerProgram,
-                         const std::string& logPath);
+                         const std::string& logPath, ShellAnswer shellAnswer = ShellAnswer::idiom);
 
 // Makes the working folder path, with its C:/NetworkSetting.txt naming
 // networkPath.
