@@ -50,6 +50,10 @@ extern char filterText[FILTER_TEXT_CAPACITY];
 
 void resetBrowserState();
 void showBanner();
+// The start both prompt loops share: beginProgram with the browser's rules
+// and extraRules, fresh state, the line editor, the banner. 0 when
+// beginProgram said the browser ends at once.
+int startBrowser(int& argc, char**& argv, int extraRules);
 
 // The built-in commands' actions.
 void showFilter();

@@ -7,7 +7,6 @@
 #include "netlib.h"
 #include "private_reply.h"
 #include "startup.h"
-#include "stdstreams.h"
 #include "text.h"
 
 namespace {
@@ -27,16 +26,8 @@ void formStartUpLine(char* line, int capacity, int argc, char** argv)
 int runPromptLoop(int argc, char** argv)
 {
     const LineRules& rules = *thisRelease.lineRules;
-    int startRules = START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT
-                     | START_LEAVES_ARGUMENT_ZERO;
-    if (rules.asksForKey)
-        startRules |= START_NEEDS_KEY;
-    if (!beginProgram(argc, argv, startRules))
+    if (!startBrowser(argc, argv, rules.asksForKey ? START_NEEDS_KEY : 0))
         return finishProgram();
-    resetBrowserState();
-    startLineEditor(argv);
-    keepOutputThroughBrokenPipe(); // the browser writes after every request
-    showBanner();
 
     char inputLine[INPUT_LINE_CAPACITY];
     int lineCapacity = thisRelease.lineMax + 1;

@@ -9,7 +9,6 @@
 #include "netlib.h"
 #include "private_reply.h"
 #include "startup.h"
-#include "stdstreams.h"
 
 namespace {
 
@@ -33,13 +32,8 @@ void requestServer(const char* line)
 
 int runPromptLoop200(int argc, char** argv)
 {
-    if (!beginProgram(argc, argv, START_REPORTS_SETTING | START_STARTS_SERVERS | START_TERMINAL_CLIENT
-                                         | START_LEAVES_ARGUMENT_ZERO))
+    if (!startBrowser(argc, argv, 0))
         return finishProgram();
-    resetBrowserState();
-    startLineEditor(argv);
-    keepOutputThroughBrokenPipe(); // the browser writes after every request
-    showBanner();
 
     char line[INPUT_LINE_CAPACITY];
     while (!endFlag) {

@@ -2,9 +2,9 @@
 // The time server's own local time against the system's C library's
 // localtime_r, field for field: every zone file of the machine, and a
 // table of TZ values (rules, names that are both a file and a rule, what
-// is neither, zone files of the test's own and the folder TZDIR names),
-// at moments from 1890 to 2110, at each change of offset the system's
-// library shows, and around the leap seconds.
+// is neither, zone files of the test's own, larger ones among them, and
+// the folder TZDIR names), at moments from 1890 to 2110, at each change of
+// offset the system's library shows, and around the leap seconds.
 #include "files.h"
 #include "localzone.h"
 
@@ -114,6 +114,22 @@ void writeZoneFolders(const std::string& root)
     ZoneData odd;
     odd.types = {{12345, false}};
     writeFile(zones + "EST5EDT", zoneFile('\0', odd));
+    // Larger than the zone files of the database: one padded after its
+    // rule, one of many transitions.
+    std::string newYork = readFile(zoneFolder + "/America/New_York");
+    writeFile(zones + "padded", newYork + std::string(70000 - newYork.size(), '\0'));
+    ZoneData many;
+    for (int i = 0; i < 5000; i++) {
+        many.transitions.push_back(i * 100000LL);
+        many.typeOfTransition.push_back((unsigned char)(i % 2));
+    }
+    many.types = {{-18000, false}, {-14400, true}};
+    writeFile(zones + "manytransitions", zoneFile('2', many, "XXX5YYY,M3.2.0,M11.1.0"));
+    // The last leap record repeats the correction before it, as a table's
+    // expiry is written: no leap second there.
+    ZoneData expiring = sample;
+    expiring.leaps.push_back({400000000, 2});
+    writeFile(zones + "expiring", zoneFile('2', expiring, "XXX5"));
     writeFile(root + "/berlinrules/posixrules", readFile(zoneFolder + "/Europe/Berlin"));
     writeFile(root + "/onetype/posixrules", zoneFile('2', odd, "XXX-3:25:45"));
 }
@@ -252,7 +268,7 @@ std::vector<time_t> chosenMoments()
         for (int second = -2; second <= 30; second++)
             moments.push_back(utcMoment(day[0], day[1], 1) + second);
     // The leap seconds of the test's own files.
-    for (time_t leap : {100000000, 200000000, 300000000})
+    for (time_t leap : {100000000, 200000000, 300000000, 400000000})
         for (int second = -2; second <= 3; second++)
             moments.push_back(leap + second);
     return moments;
@@ -336,7 +352,14 @@ TEST(LocalZone, SameLocalTimeAsTheSystemsCLibrary)
         {"v4", zones.c_str()}, {"emptyrule", zones.c_str()},
         {"rulewithoutnewline", zones.c_str()}, {"notransitions", zones.c_str()},
         {"truncated", zones.c_str()}, {"XXX3", zones.c_str()}, {"EST5EDT", zones.c_str()},
+        {"padded", zones.c_str()}, {"manytransitions", zones.c_str()}, {"expiring", zones.c_str()},
         {"Europe/Paris", zones.c_str()}, {"Europe/Paris", ""}};
+    // The system's library takes the large files as zones (not as UTC, as
+    // for a file it refuses), so that the server must too.
+    for (const char* large : {"padded", "manytransitions"}) {
+        useZone(large, zones.c_str());
+        EXPECT_NE(systemOffset(utcMoment(1975, 1, 1)).first, 0) << large;
+    }
     std::string longName(5000, 'A');
     compareZone("TZ=" + std::string(20, 'A') + "... (5000 letters)", longName.c_str(), nullptr,
                 sweep, moments);

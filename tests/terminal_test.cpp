@@ -3,8 +3,9 @@
 // session's history, completion, Ctrl-C and Ctrl-\ as at a shell (through
 // the gateway and along a reply chain too), Ctrl-D, Ctrl-Z and the shell's
 // fg, a resized window, the line's capacity, input typed ahead, a terminal
-// or input mode that a server leaves changed, and the signals that end the
-// browser. Through a pipe the signals keep their default actions.
+// or input mode that a server leaves changed, a terminal that can no longer
+// be read, and the signals that end the browser. Through a pipe the signals
+// keep their default actions.
 #include "network.h"
 #include "terminal.h"
 #include "transcripts.h"
@@ -36,6 +37,7 @@ std::string shown(const std::string& text)
 const std::string up = "\x1b[A";
 const std::string left = "\x1b[D";
 const std::string ctrlC = "\x03";
+const std::string ctrlBackslash = "\x1c";
 const std::string ctrlD = "\x04";
 const std::string ctrlR = "\x12";
 const std::string backspace = "\x7f";
@@ -113,6 +115,16 @@ struct Session {
             ADD_FAILURE() << "not shown: " << testing::PrintToString(shown(text)) << "\nscreen after the last "
                           << "expected text: " << testing::PrintToString(run.screen.substr(run.seen));
         return found;
+    }
+    // As shows, and text must follow the last expected text at once.
+    bool showsNext(const std::string& text, int seconds = 10)
+    {
+        size_t from = run.seen;
+        if (!shows(text, seconds))
+            return false;
+        std::string between = run.screen.substr(from, run.seen - from - shown(text).size());
+        EXPECT_EQ(between, "") << "shown before " << testing::PrintToString(shown(text));
+        return between.empty();
     }
     // The files in the home folder.
     int homeEntries() const
@@ -226,19 +238,34 @@ TEST(BrowserAtTerminal, TabCompletesCommandsAndTheNetworksServerNames)
 
 TEST(BrowserAtTerminal, CtrlCOrCtrlBackslashStopsTheServerAndKeepsTheSession)
 {
-    for (const char* key : {"\x03", "\x1c"}) {
+    struct Case {
+        std::string key;
+        std::string echo; // as the terminal shows the key
+        bool throughGateway;
+    } cases[] = {
+        {ctrlC, "^C", false},
+        {ctrlBackslash, "^\\", false},
+        {ctrlC, "^C", true},
+        {ctrlBackslash, "^\\", true},
+    };
+    for (const Case& c : cases) {
+        std::string what = c.echo + (c.throughGateway ? " through the gateway" : "");
         Session session;
-        session.type("/foff\r/setf kept filter\r");
-        session.type("sleeper KEY\r");
-        ASSERT_TRUE(session.shows("started\n")) << key;
-        session.type(key);
-        // The prompt is back long before the server's 30 seconds.
-        ASSERT_TRUE(session.shows(">", 5)) << key;
+        session.type(c.throughGateway ? keyedGateway : "/foff\r/setf kept filter\r");
+        session.type(c.throughGateway ? "sleeper\r" : "sleeper KEY\r");
+        ASSERT_TRUE(session.shows("started\n")) << what;
+        session.type(c.key);
+        // The prompt is back long before the server's 30 seconds, on a
+        // line of its own after the echoed key.
+        ASSERT_TRUE(session.showsNext(c.echo + "\n>", 5)) << what;
         session.type("/getf\r");
-        ASSERT_TRUE(session.shows("\nFilter: kept filter\nStatus: 0\n>", 5)) << key;
+        ASSERT_TRUE(session.shows(c.throughGateway ? "\nFilter: go --key KEY\nStatus: 1\n>"
+                                                   : "\nFilter: kept filter\nStatus: 0\n>",
+                                  5))
+            << what;
         session.type("/end\r");
-        EXPECT_TRUE(session.shows(closing326)) << key;
-        EXPECT_EQ(waitForEnd(session.run), 0) << key;
+        EXPECT_TRUE(session.shows(closing326)) << what;
+        EXPECT_EQ(waitForEnd(session.run), 0) << what;
     }
 }
 
@@ -294,30 +321,28 @@ TEST(BrowserAtTerminal, EachServerFindsLineModeAndARawTerminalBreaksNothing)
     EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO)) << "left in the browser's own mode";
 }
 
-TEST(BrowserAtTerminal, CtrlCThroughTheGatewayWaitsUntilTheServerHasCleanedUp)
+TEST(BrowserAtTerminal, CtrlCWaitsUntilTheServerHasCleanedUpAndThePromptFollowsItsLastLine)
 {
-    Session session;
-    session.type(keyedGateway);
-    session.type("cleaner\r");
-    ASSERT_TRUE(session.shows("waiting\n"));
-    size_t interrupted = session.run.seen;
-    session.type(ctrlC);
-    // The server takes a second to clean up, and the prompt comes back only
-    // after it has ended.
-    ASSERT_TRUE(session.shows("cleaned\n", 5));
-    std::string whileCleaning = session.run.screen.substr(interrupted, session.run.seen - interrupted);
-    EXPECT_EQ(whileCleaning.find('>'), std::string::npos) << "the prompt came back while the server ran: "
-                                                          << whileCleaning;
-    ASSERT_TRUE(session.shows(">"));
-    // The reply it left while cleaning up is taken and not run, now or
-    // after a later request.
-    EXPECT_EQ(readFile(session.net.netDir() + "Return.txt"), "");
-    session.type("modeshow\r");
-    ASSERT_TRUE(session.shows("icanon echo \n>"));
-    session.type("/end\r");
-    EXPECT_TRUE(session.shows(closing326));
-    EXPECT_EQ(waitForEnd(session.run), 0);
-    EXPECT_EQ(session.run.screen.find("late"), std::string::npos) << session.run.screen;
+    for (bool throughGateway : {true, false}) {
+        Session session;
+        session.type(throughGateway ? keyedGateway : "/foff\r");
+        session.type(throughGateway ? "cleaner\r" : "cleaner KEY\r");
+        ASSERT_TRUE(session.shows("waiting\n")) << throughGateway;
+        session.type(ctrlC);
+        // The server takes a second to clean up, and the prompt comes back
+        // only after it has ended: on the line after its last one, as the
+        // server ended that line itself.
+        ASSERT_TRUE(session.showsNext("^Ccleaned\n>", 5)) << throughGateway;
+        // The reply it left while cleaning up is taken and not run, now or
+        // after a later request.
+        EXPECT_EQ(readFile(session.net.netDir() + "Return.txt"), "") << throughGateway;
+        session.type(throughGateway ? "modeshow\r" : "modeshow KEY\r");
+        ASSERT_TRUE(session.shows("icanon echo \n>")) << throughGateway;
+        session.type("/end\r");
+        EXPECT_TRUE(session.shows(closing326)) << throughGateway;
+        EXPECT_EQ(waitForEnd(session.run), 0) << throughGateway;
+        EXPECT_EQ(session.run.screen.find("late"), std::string::npos) << session.run.screen;
+    }
 }
 
 TEST(BrowserAtTerminal, CtrlCEndsAReplyChainAndThePromptStartsOnALineOfItsOwn)
@@ -356,6 +381,26 @@ TEST(BrowserAtTerminal, CtrlCReachesAServerThatStoppedItself)
         EXPECT_EQ(waitForEnd(session.run), 0) << throughGateway;
         EXPECT_EQ(session.run.screen.find("resumed"), std::string::npos) << session.run.screen;
     }
+}
+
+TEST(BrowserAtTerminal, EndsWhenItsTerminalCanNoLongerBeRead)
+{
+    // Started in the background by a shell with job control, SIGTTIN and
+    // SIGTTOU ignored: every read of the terminal fails (EIO) for good.
+    // The browser ends then, as at the end of input, with status 0.
+    std::string browser = programPath("morvalo");
+    Session shell("/bin/bash", {"--norc", "--noprofile", "-c",
+                                "set -m; trap '' TTIN TTOU; '" + browser
+                                    + "' KEY & echo $! > browser.pid; wait $!"});
+    ASSERT_TRUE(shell.shows(banner326 + ">"));
+    shell.type("x"); // wakes its wait for input
+    int status = waitForEnd(shell.run, 5);
+    std::string pidFile = shell.net.workDir() + "/browser.pid";
+    std::string pid = fileExists(pidFile) ? readFile(pidFile) : "";
+    if (status != 0 && !pid.empty())
+        kill(std::stoi(pid), SIGKILL); // still running
+    EXPECT_EQ(status, 0) << testing::PrintToString(shell.run.screen.substr(0, 2000));
+    EXPECT_FALSE(pid.empty());
 }
 
 TEST(BrowsersAtTerminal, AServerThatLeavesInputNonBlockingDisturbsNone)

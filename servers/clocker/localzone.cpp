@@ -26,9 +26,10 @@ const char defaultRulesName[] = "posixrules";
 const int64_t secondsPerDay = 86400;
 
 enum {
-    // The largest file of the zone database holds under 4 KiB. A file that
-    // does not fit is not read as a zone file: the TZ value is then taken
-    // as a rule, as for a file that is missing.
+    // The largest file of the zone database holds under 4 KiB. A larger
+    // file is read from the data it uses on (readZoneFile); data that does
+    // not fit makes it no zone file here, and the TZ value is then taken as
+    // a rule, as for a file that is missing.
     ZONE_FILE_CAPACITY = 64 * 1024,
     // PATH_MAX: a longer path fails to open anyway.
     ZONE_PATH_CAPACITY = 4096,
@@ -571,66 +572,87 @@ void findLatestStandardOffset(ZoneFile* zone)
     }
 }
 
-// The zone in the size bytes of zoneData; 0 when glibc would not take it.
-int placeZoneFile(ZoneFile* zone, uint64_t size)
+// Where the header of the data a zone file is read by lies, in the file
+// whose first available bytes are at `file`: at the start of a version 1
+// file; after the 32-bit data of a later version, whose data follows again
+// with 64-bit times. -1 when the file starts with no header.
+int64_t usedHeaderOffset(const unsigned char* file, uint64_t available)
+{
+    ZoneCounts counts;
+    if (!readHeader(file, available, &counts))
+        return -1;
+    return file[4] == '\0' ? 0 : ZONE_HEADER_SIZE + (int64_t)dataSize(&counts, 4);
+}
+
+// The zone whose used header is at `header`, available bytes from there
+// on, times of timeWidth bytes; 0 when glibc would not take it.
+int placeZoneData(ZoneFile* zone, unsigned char* header, uint64_t available, unsigned timeWidth)
 {
     memset(zone, 0, sizeof *zone);
     ZoneCounts counts;
-    if (!readHeader(zoneData, size, &counts))
+    if (!readHeader(header, available, &counts))
         return 0;
-    uint64_t start = ZONE_HEADER_SIZE;
-    zone->timeWidth = 4;
-    if (zoneData[4] != '\0') {
-        // A later version repeats the data with 64-bit times after the first.
-        start += dataSize(&counts, 4);
-        if (start > size || !readHeader(zoneData + start, size - start, &counts))
-            return 0;
-        start += ZONE_HEADER_SIZE;
-        zone->timeWidth = 8;
-    }
-    uint64_t needed = dataSize(&counts, zone->timeWidth);
+    zone->timeWidth = timeWidth;
+    uint64_t needed = dataSize(&counts, timeWidth);
     // The later versions' rule takes at least its two newlines.
-    uint64_t footerSize = zone->timeWidth == 8 ? 2 : 0;
-    if (needed + footerSize > size - start)
+    uint64_t footerSize = timeWidth == 8 ? 2 : 0;
+    uint64_t afterHeader = available - ZONE_HEADER_SIZE;
+    if (needed + footerSize > afterHeader)
         return 0;
-    placeParts(zone, &counts, zoneData + start);
+    unsigned char* data = header + ZONE_HEADER_SIZE;
+    placeParts(zone, &counts, data);
     if (!partsAreSound(zone))
         return 0;
-    if (zone->timeWidth == 8)
-        placeLastRule(zone, zoneData + start + needed, size - start - needed);
+    if (timeWidth == 8)
+        placeLastRule(zone, data + needed, afterHeader - needed);
     findLatestStandardOffset(zone);
     return 1;
 }
 
-// The whole file into zoneData; its size, or -1 when it cannot be read or
-// does not fit.
-long readWholeFile(const char* path)
+// Fills zoneData from the file's position on; the bytes read (all of
+// zoneData when the file may go on past it), or -1.
+long fillZoneData(int file)
+{
+    long size = 0;
+    while ((size_t)size < sizeof zoneData) {
+        ssize_t got = read(file, zoneData + size, sizeof zoneData - (size_t)size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        size += got;
+    }
+    return size;
+}
+
+// The zone file at path, through zoneData; 0 when it cannot be read or
+// glibc would not take it. A file that fits is read whole, in one pass. A
+// larger one (padded after its rule, say, or of many transitions) is read
+// again from its used header on, past the 32-bit data that a later
+// version never uses, and what lies beyond zoneData then is left unread:
+// the rule after the data is cut at zoneData's end where glibc reads it
+// whole, which only a rule of many kilobytes would show.
+int readZoneFile(const char* path, ZoneFile* zone)
 {
     // openat, not open: the C library's open may spend a call of its own on
     // the close-on-exec flag.
     int file = openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        return -1;
-    long size = 0;
-    for (;;) {
-        ssize_t got = read(file, zoneData + size, sizeof zoneData - (size_t)size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            if (got < 0)
-                size = -1;
-            break;
-        }
-        size += got;
-        if ((size_t)size == sizeof zoneData) {
-            unsigned char beyond;
-            if (read(file, &beyond, 1) != 0)
-                size = -1;
-            break;
-        }
+        return 0;
+    long size = fillZoneData(file);
+    int64_t used = size < 0 ? -1 : usedHeaderOffset(zoneData, (uint64_t)size);
+    int64_t readFrom = 0; // where in the file zoneData starts
+    if (used > 0 && (size_t)size == sizeof zoneData) {
+        readFrom = used;
+        size = lseek(file, (off_t)used, SEEK_SET) == (off_t)used ? fillZoneData(file) : -1;
     }
     close(file);
-    return size;
+    if (used < 0 || size < 0 || used - readFrom > size)
+        return 0;
+    int64_t headerAt = used - readFrom;
+    return placeZoneData(zone, zoneData + headerAt, (uint64_t)(size - headerAt), used == 0 ? 4 : 8);
 }
 
 // The file a zone name stands for: an absolute path as it is, anything
@@ -655,8 +677,7 @@ int loadZoneFile(const char* name, ZoneFile* zone)
     static char path[ZONE_PATH_CAPACITY];
     if (!*name || !zoneFilePath(name, path))
         return 0;
-    long size = readWholeFile(path);
-    if (size < 0 || !placeZoneFile(zone, (uint64_t)size))
+    if (!readZoneFile(path, zone))
         return 0;
     if (zone->transitionCount == 0)
         rememberedDaylightOffset = typeOffset(zone, 0);
