@@ -4,6 +4,7 @@
 
 #include "console.h"
 #include "netfiles.h"
+#include "system.h"
 #include "text.h"
 #include "textfile.h"
 
@@ -65,6 +66,16 @@ int takeReply()
     replyText[0] = '\0';
     char replyPath[FILE_PATH_CAPACITY];
     if (!networkFilePath(REPLY_FILE_NAME, replyPath, sizeof replyPath))
+        return 0;
+    // Most servers leave no reply. Where the network's file system tells
+    // sizes as they are (the network folder is on this machine), one look
+    // at the file says so; elsewhere it is opened and read to learn it.
+    static int sizesAreCurrent = -1;
+    if (sizesAreCurrent < 0) {
+        char folder[FILE_PATH_CAPACITY];
+        sizesAreCurrent = textFolderOf(folder, sizeof folder, replyPath) && folderSizesAreCurrent(folder);
+    }
+    if (sizesAreCurrent && holdsNothingToTake(replyPath))
         return 0;
     return takeReplyFrom(replyPath);
 }

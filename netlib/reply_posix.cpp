@@ -23,11 +23,7 @@ namespace {
 int networkReplyMode(const char* replyPath)
 {
     char folder[FILE_PATH_CAPACITY];
-    int end = textLength(replyPath);
-    while (end > 0 && replyPath[end - 1] != '/')
-        end--;
-    folder[0] = '\0';
-    if (!textAppendBytes(folder, sizeof folder, end > 0 ? replyPath : ".", end > 0 ? end : 1))
+    if (!textFolderOf(folder, sizeof folder, replyPath))
         return 0600;
     struct stat info;
     int forGroup = stat(folder, &info) == 0 && (info.st_mode & S_ISGID) && (info.st_mode & S_IWGRP);

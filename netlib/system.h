@@ -11,6 +11,12 @@
 // Fills bytes from the system's random source; 1 when all were drawn.
 int systemRandomBytes(unsigned char* bytes, int count);
 
+// Whether the sizes the system reports for files in the folder are always
+// current: a file system of this machine's own, not one that a network
+// shares, whose client may keep a size it saw a while ago. Where they
+// are, a size of 0 tells an empty file without reading it.
+int folderSizesAreCurrent(const char* folder);
+
 // --- POSIX systems ---
 
 // What every POSIX system has (system_posix.cpp).

@@ -13,6 +13,7 @@
 #include <sys/auxv.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -79,6 +80,29 @@ int startedAsOwnPath(char* path, int capacity)
 } // namespace
 
 const int systemListsOpenFiles = 1;
+
+int folderSizesAreCurrent(const char* folder)
+{
+    // The file systems that keep their files on this machine; any other
+    // (NFS, SMB, FUSE file systems such as sshfs) may report a size its
+    // client kept from an earlier look.
+    static const unsigned long localKinds[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x01021994, // tmpfs
+        0x58465342, // XFS
+        0x9123683E, // Btrfs
+        0x794C7630, // overlayfs
+        0xF2F52010, // F2FS
+        0x858458F6, // ramfs
+    };
+    struct statfs facts;
+    if (statfs(folder, &facts) != 0)
+        return 0;
+    for (unsigned long kind : localKinds)
+        if ((unsigned long)facts.f_type == kind)
+            return 1;
+    return 0;
+}
 
 void keepArgumentZero(const char*)
 {

@@ -121,3 +121,10 @@ int visitFolderNames(int folderFd, void (*visit)(const char* name, void* context
     closedir(folder);
     return whole;
 }
+
+int folderSizesAreCurrent(const char*)
+{
+    // No portable way tells a local file system from a shared one: every
+    // file is read to learn whether it is empty.
+    return 0;
+}

@@ -17,3 +17,10 @@ int systemRandomBytes(unsigned char* bytes, int count)
     }
     return 1;
 }
+
+int folderSizesAreCurrent(const char*)
+{
+    // A folder may be a share of another machine's: every file is read to
+    // learn whether it is empty.
+    return 0;
+}

@@ -76,3 +76,13 @@ long textNumberAfter(const char* text, const char* head)
         number = number * 10 + (*digit - '0');
     return *digit == '\0' && digit != text ? number : -1;
 }
+
+int textFolderOf(char* folder, int capacity, const char* path)
+{
+    int end = textLength(path);
+    while (end > 0 && path[end - 1] != '/')
+        end--;
+    if (capacity > 0)
+        folder[0] = '\0';
+    return end > 0 ? textAppendBytes(folder, capacity, path, end) : textCopy(folder, capacity, ".");
+}

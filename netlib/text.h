@@ -15,6 +15,9 @@ int isWhiteSpace(int c);
 // Writes value in decimal; returns the number of digits written.
 int textFromNumber(char* dest, int capacity, long value);
 
+// The folder part of path: everything up to and including its last "/",
+// or "." when it has none. 1 when it fitted.
+int textFolderOf(char* folder, int capacity, const char* path);
 // The number that text spells in decimal after head ("" for none), as a
 // process number or a file descriptor is written in a name: digits only,
 // at least one, below a billion; -1 when text is anything else.

@@ -31,6 +31,11 @@ long readFileBytes(int fd, char* bytes, long count);
 // is never taken, or it would be taken again and again).
 int takeFirstLine(const char* path, char* line, int maxChars);
 
+// Whether the name holds nothing a take would take, by one look at it (no
+// open): nothing there, no regular file, or an empty one. Only where the
+// system's sizes are current (folderSizesAreCurrent) is that a sure sign.
+int holdsNothingToTake(const char* path);
+
 // Whether the open file is the only name of a regular file: another name
 // (a hard link) could make a write or an emptying reach a file elsewhere.
 int isSoleRegularFile(int fd);

@@ -58,6 +58,12 @@ int holdForTake(int fd)
     return 0;
 }
 
+int holdsNothingToTake(const char* path)
+{
+    struct stat info;
+    return lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0;
+}
+
 int rewindOpenFile(int fd)
 {
     return lseek(fd, 0, SEEK_SET) == 0;

@@ -68,6 +68,14 @@ int holdForTake(int fd)
     return 0;
 }
 
+int holdsNothingToTake(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    return !GetFileAttributesExA(path, GetFileExInfoStandard, &found)
+        || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        || (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0);
+}
+
 int rewindOpenFile(int fd)
 {
     return _lseeki64(fd, 0, SEEK_SET) == 0;
