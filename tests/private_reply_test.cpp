@@ -612,6 +612,34 @@ TEST(PrivateReply, BrowsersOfTheSameNumberInOtherPidNamespacesKeepTheirOwnFiles)
     EXPECT_EQ(folderNames(place.folder()), std::set<std::string>{});
 }
 
+// Where no place at all can hold a browser's own file, the browser does
+// without one, and a person at a terminal is told so once. The places are
+// made unusable in a mount namespace of the browser's own: the runtime
+// folder named by nobody, $TMPDIR missing, /tmp read-only.
+TEST(PrivateReply, WithNoPlaceAtAllAPersonAtATerminalIsToldOnce)
+{
+    if (system("/usr/bin/unshare --mount true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no mount namespace can be made here (unshare missing or not allowed)";
+    PrivateNetwork place;
+    std::string home = place.net.root() + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    TerminalRun run = startAtTerminal(
+        place.net, "/usr/bin/unshare",
+        {"--mount", "--", "/bin/sh", "-c",
+         "mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec \"$0\" KEY", programPath("morvalo")},
+        home, {"TMPDIR=" + place.temporary + "/missing", "XDG_RUNTIME_DIR="});
+    EXPECT_TRUE(expectShown(run, ">"));
+    typeKeys(run, "/foff\rquiet KEY\rquiet KEY\r");
+    EXPECT_TRUE(expectShown(run, "quiet KEY\r\n"));
+    EXPECT_TRUE(expectShown(run, "morvalo: no private reply file can be made (XDG_RUNTIME_DIR, TMPDIR, /tmp):"
+                                 " replies come through the network's Return.txt alone\r\n>"));
+    EXPECT_TRUE(expectShown(run, "quiet KEY\r\n>"));
+    typeKeys(run, "/end\r");
+    EXPECT_EQ(waitForEnd(run), 0);
+    closeTerminal(run);
+    EXPECT_EQ(run.screen.find("no private reply file"), run.screen.rfind("no private reply file")) << run.screen;
+}
+
 // What a server leaves at the file's name (a folder with files in it, a
 // link, nothing) is cleaned like a file, and the channel goes on.
 TEST(PrivateReply, WhatAServerLeavesAtTheFilesNameIsCleanedAndTheChannelGoesOn)
