@@ -186,7 +186,7 @@ void checkServers(CheckRun* run, int netFolder)
 
 } // namespace
 
-int check(const CommandLine& asked)
+int checkWorkFolder(const CommandLine& asked)
 {
     CheckRun run;
     if (!checkSetting(&run, asked.operands[0]))

@@ -81,6 +81,8 @@ int desk(const CommandLine& asked)
     char workPath[TOOL_PATH_CAPACITY];
     if (!fullFolderPath(work, workPath, sizeof workPath))
         textCopy(workPath, sizeof workPath, work);
+    else if (textLength(workPath) > pathRootLength(workPath))
+        workPath[textLength(workPath) - 1] = '\0'; // named as people type a folder
     showDesk(made.settingFile, netPath, workPath);
     return STATUS_DONE;
 }

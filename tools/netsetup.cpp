@@ -16,9 +16,9 @@ const Command commands[] = {
     {"create", TAKES_KEY_OPTIONS | TAKES_GROUP, 2, "NETDIR and WORKDIR", 1, create},
     {"desk", 0, 2, "NETDIR and WORKDIR", 1, desk},
     {"add", TAKES_REPLACE, 3, "NETDIR, NAME and PROGRAM", 0, add},
-    {"list", 0, 1, "NETDIR", 1, list},
-    {"remove", 0, 2, "NETDIR and NAME", 0, remove},
-    {"check", 0, 1, "WORKDIR", 1, check},
+    {"list", 0, 1, "NETDIR", 1, listServers},
+    {"remove", 0, 2, "NETDIR and NAME", 0, removeServer},
+    {"check", 0, 1, "WORKDIR", 1, checkWorkFolder},
 };
 
 int runCommand(const Command& command, int argc, char** argv)

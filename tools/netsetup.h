@@ -240,9 +240,9 @@ int readCommandLine(const Command& command, int argc, char** argv, CommandLine* 
 int create(const CommandLine& asked);
 int desk(const CommandLine& asked);
 int add(const CommandLine& asked);
-int list(const CommandLine& asked);
-int remove(const CommandLine& asked);
-int check(const CommandLine& asked);
+int listServers(const CommandLine& asked);
+int removeServer(const CommandLine& asked);
+int checkWorkFolder(const CommandLine& asked);
 
 // --- a working folder's setting file (desk.cpp) ---
 

@@ -43,7 +43,7 @@ int removeTree(int folder, const char* name, int depth)
 
 } // namespace
 
-int list(const CommandLine& asked)
+int listServers(const CommandLine& asked)
 {
     const char* net = asked.operands[0];
     char netPath[TOOL_PATH_CAPACITY];
@@ -59,7 +59,7 @@ int list(const CommandLine& asked)
     return STATUS_DONE;
 }
 
-int remove(const CommandLine& asked)
+int removeServer(const CommandLine& asked)
 {
     const char* net = asked.operands[0];
     const char* name = asked.operands[1];
