@@ -563,6 +563,16 @@ TEST(NetSetup, AGroupsMembersShareANetworkOneOfThemLaidOut)
     EXPECT_EQ(groupOf(place.net + "replier"), (long)group);
     EXPECT_EQ(permissions(place.net + "replier/replier.exe"), 0755);
 
+    // A member who lays the network out again, without --group, keeps it
+    // the group's, and is told so.
+    RunResult again = place.setup({"create", "--keep-key", "my net", "member's desk"}, &member);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("kept: laid out for the group 64200"), std::string::npos) << again.out;
+    for (const auto& [path, mode] : modes) {
+        EXPECT_EQ(permissions(path), mode) << path;
+        EXPECT_EQ(groupOf(path), (long)group) << path;
+    }
+
     std::string key = place.key();
     struct Turn {
         const UserIds* user;
@@ -579,6 +589,38 @@ TEST(NetSetup, AGroupsMembersShareANetworkOneOfThemLaidOut)
         EXPECT_EQ(run.out, banner + ">replied " + turn.word + "\n>" + closing326);
         EXPECT_EQ(readFile(place.net + "Return.txt"), "") << "taken and emptied";
         EXPECT_EQ(permissions(place.net + "Return.txt"), 0660);
+    }
+}
+
+// A run as a plain user that gives an existing folder of theirs to a
+// group, and then fails, gives the folder back its mode and group; a
+// group the user is not in is refused with the reason.
+TEST(NetSetup, AFailedGroupCreateGivesAFolderBackItsModeAndGroup)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    const UserIds owner = {64211, 64211, {64210}};
+    Place place;
+    openToEveryone(place.root());
+    ASSERT_EQ(mkdir(place.net.c_str(), 0700), 0);
+    // A folder where the last server's program goes: its copy fails.
+    ASSERT_EQ(mkdir((place.net + "go").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((place.net + "go/go.exe").c_str(), 0700), 0);
+    handOver(place.root(), owner);
+    for (const char* group : {"64210", "64299"}) {
+        SCOPED_TRACE(group);
+        RunResult run = place.setup({"create", "--group", group, "my net", "desk"}, &owner);
+        EXPECT_EQ(run.status, 1);
+        if (std::string(group) == "64299") {
+            EXPECT_NE(run.err.find("to the group 64299: you are not a member of that group"), std::string::npos)
+                << run.err;
+        }
+        for (const std::string& path : {place.net, place.net + "go"}) {
+            EXPECT_EQ(permissions(path), 0700) << path;
+            EXPECT_EQ(groupOf(path), 64211) << path;
+        }
+        EXPECT_FALSE(fileExists(place.net + "Key.txt"));
+        EXPECT_FALSE(fileExists(place.net + "clocker"));
     }
 }
 
