@@ -266,6 +266,12 @@ TEST(NetSetup, CommandsTakeOptionsAnywhereAndDoWhatTheyAreAskedOnly)
         {"check: no trailing separator", {"check", "desk"}, 1, " without its trailing separator", "", "", noSeparator},
         {"check: a line break after the path", {"check", "desk"}, 1, " ends its path in a line break", "", "", lineBreak},
         {"check: a program that cannot run", {"check", "desk"}, 1, "FAIL  server ", "", "", unexecutable},
+        {"check: a group's network whose key only its owner reads", {"check", "desk"}, 1,
+         "FAIL  key file ", "", "",
+         [](const Place& place) {
+             chown(place.net.c_str(), (uid_t)-1, 64200);
+             chmod(place.net.c_str(), 02775);
+         }},
         {"check: a key only its owner reads, by another", {"check", "co desk"}, 1, "FAIL  key file ", "", "",
          [](const Place& place) {
              mkdir((place.root() + "/co desk").c_str(), 0755);
@@ -590,6 +596,13 @@ TEST(NetSetup, AGroupsMembersShareANetworkOneOfThemLaidOut)
         EXPECT_EQ(readFile(place.net + "Return.txt"), "") << "taken and emptied";
         EXPECT_EQ(permissions(place.net + "Return.txt"), 0660);
     }
+
+    // Its owner makes it theirs alone again.
+    RunResult own = place.setup({"create", "--keep-key", "--no-group", "my net", "desk"}, &creator);
+    ASSERT_EQ(own.status, 0) << own.err;
+    for (const auto& [path, mode] : std::vector<std::pair<std::string, int>>{
+             {place.net, 0755}, {place.net + "Key.txt", 0600}, {place.net + "Return.txt", 0600}, {place.net + "go", 0755}})
+        EXPECT_EQ(permissions(path), mode) << path;
 }
 
 // A run as a plain user that gives an existing folder of theirs to a
