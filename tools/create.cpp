@@ -5,7 +5,9 @@
 //
 // A run checks all it can before it touches the file system: a run that
 // is refused changes nothing, and one that fails half-way takes back the
-// folders and files it made. Names are taken exactly as given.
+// folders and files it made, and gives what it changed back its mode and
+// group. Run again over a network laid out for a group, it keeps the
+// group unless told otherwise. Names are taken exactly as given.
 #include "netsetup.h"
 
 #include "arguments.h"

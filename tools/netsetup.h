@@ -34,6 +34,8 @@ enum {
     // takes from a folder at a time.
     REMOVED_DEPTH_MAX = 16,
     REMOVED_BATCH = 16,
+    // The most groups a user is in that the tool looks through.
+    USER_GROUPS_MAX = 256,
 };
 
 static_assert((int)KEY_LENGTH <= (int)NETWORK_TEXT_MAX, "a fresh key is read back whole");

@@ -292,8 +292,8 @@ int isGroupMember(long group)
 {
     if ((long)getegid() == group)
         return 1;
-    gid_t groups[256];
-    int count = getgroups(256, groups);
+    gid_t groups[USER_GROUPS_MAX];
+    int count = getgroups(USER_GROUPS_MAX, groups);
     for (int i = 0; i < count; i++)
         if ((long)groups[i] == group)
             return 1;
