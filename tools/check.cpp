@@ -14,6 +14,11 @@
 
 namespace {
 
+// The runs of this tool that mend what check finds.
+const char deskRun[] = "; 'morvalo-netsetup desk NETDIR WORKDIR' ";
+const char keepKeyRun[] = "; 'morvalo-netsetup create --keep-key NETDIR WORKDIR' mends it";
+const char closedToGroup[] = " is closed to the network's group (";
+
 // One check run: the network's path as the setting file gives it (with
 // the separator a request needs), its group, and whether anything fails.
 struct CheckRun {
@@ -23,11 +28,11 @@ struct CheckRun {
 };
 
 void found(CheckRun* run, int verdict, const char* a, const char* b = "", const char* c = "", const char* d = "",
-           const char* e = "")
+           const char* e = "", const char* f = "")
 {
     if (verdict == CHECK_FAILS)
         run->failed = 1;
-    showChecked(verdict, a, b, c, d, e);
+    showChecked(verdict, a, b, c, d, e, f);
 }
 
 // The setting file: present, with a line, a path with its trailing
@@ -49,22 +54,18 @@ int checkSetting(CheckRun* run, const char* work)
     int stored = readFirstLine(setting, line, NETWORK_TEXT_MAX, LINKS_FOLLOWED);
     if (stored < 0) {
         found(run, CHECK_FAILS, "setting file ", setting,
-              " is missing or unreadable: every program says \"not found system file\";"
-              " make it with 'morvalo-netsetup desk NETDIR ",
-              work, "'");
+              " is missing or unreadable: every program says \"not found system file\"", deskRun, "makes it");
         return 0;
     }
     if (stored == 0) {
-        found(run, CHECK_FAILS, "setting file ", setting,
-              " names no network: write its path there ('morvalo-netsetup desk NETDIR ", work, "')");
+        found(run, CHECK_FAILS, "setting file ", setting, " names no network", deskRun, "writes it");
         return 0;
     }
     if (line[stored - 1] == READING_ENDS_LINE) {
         line[stored - 1] = '\0';
         found(run, CHECK_FAILS, "setting file ", setting,
-              " ends its path in a line break, which every file name then holds: write the path without one"
-              " ('morvalo-netsetup desk NETDIR ",
-              work, "')");
+              " ends its path in a line break, which every file name then holds", deskRun,
+              "writes it without");
         return 0;
     }
     textCopy(run->net, sizeof run->net, line);
@@ -107,7 +108,7 @@ int checkNetworkFolder(CheckRun* run, int* netFolder)
 }
 
 // Whether a file of a group's network misses the group's access bits.
-int closedToGroup(const CheckRun& run, const PathFacts& facts, int bits)
+int isClosedToGroup(const CheckRun& run, const PathFacts& facts, int bits)
 {
     return run.group != NO_GROUP && facts.mode >= 0 && ((facts.mode & bits) != bits || facts.group != run.group);
 }
@@ -123,19 +124,17 @@ void checkKey(CheckRun* run)
     char line[NETWORK_TEXT_CAPACITY];
     int stored = facts.readable ? readFirstLine(path, line, NETWORK_TEXT_MAX, LINKS_FOLLOWED) : -1;
     if (facts.kind != NAME_FILE)
-        found(run, CHECK_FAILS, "key file ", path, " is missing: every request ends silently;"
-              " lay the network out ('morvalo-netsetup create --keep-key')");
+        found(run, CHECK_FAILS, "key file ", path, " is missing: every request ends silently", keepKeyRun);
     else if (stored < 0)
         found(run, CHECK_FAILS, "key file ", path, " cannot be read by you (", access,
               "): every request ends silently; its owner can lay the network out for a group you are in");
     else if (stored == 0)
-        found(run, CHECK_FAILS, "key file ", path, " is empty: no key matches it ('morvalo-netsetup create --new-key')");
+        found(run, CHECK_FAILS, "key file ", path, " is empty: no key matches it", keepKeyRun);
     else if (line[stored - 1] == READING_ENDS_LINE)
         found(run, CHECK_FAILS, "key file ", path, " ends its key in a line break, which no typed key holds:"
               " write it without one (printf '%s')");
-    else if (closedToGroup(*run, facts, 040))
-        found(run, CHECK_FAILS, "key file ", path, " is closed to the network's group (", access,
-              "): 'morvalo-netsetup create --keep-key' gives it back");
+    else if (isClosedToGroup(*run, facts, 040))
+        found(run, CHECK_FAILS, "key file ", path, closedToGroup, access, ")", keepKeyRun);
     else
         found(run, CHECK_OK, "key file ", path, " (", access, ")");
 }
@@ -152,13 +151,12 @@ void checkReply(CheckRun* run)
         found(run, CHECK_NOTE, "reply file ", path, " is not there yet: the first reply makes it");
     else if (facts.isLink || facts.kind != NAME_FILE || facts.links > 1)
         found(run, CHECK_FAILS, "reply file ", path, " is a link or has a second name, and no reply left there"
-              " is taken: 'morvalo-netsetup create --keep-key' places a fresh one");
+              " is taken", keepKeyRun);
     else if (!facts.readable || !facts.writable)
         found(run, CHECK_FAILS, "reply file ", path, " cannot be read and emptied by you (", access,
               "): replies left there are never taken");
-    else if (closedToGroup(*run, facts, 060))
-        found(run, CHECK_FAILS, "reply file ", path, " is closed to the network's group (", access,
-              "): 'morvalo-netsetup create --keep-key' gives it back");
+    else if (isClosedToGroup(*run, facts, 060))
+        found(run, CHECK_FAILS, "reply file ", path, closedToGroup, access, ")", keepKeyRun);
     else
         found(run, CHECK_OK, "reply file ", path, " (", access, ")");
 }

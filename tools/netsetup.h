@@ -321,7 +321,7 @@ void showServer(const char* name, ServerState state);
 // and what is wrong or how to fix it.
 enum { CHECK_OK = 0, CHECK_FAILS = 1, CHECK_NOTE = 2 };
 void showChecked(int verdict, const char* a, const char* b = "", const char* c = "", const char* d = "",
-                 const char* e = "");
+                 const char* e = "", const char* f = "");
 void showCheckedServer(const char* net, const char* name, ServerState state);
 // "0640, owner 1000, group lan": a path's mode and who it is for.
 void describeAccess(const PathFacts& facts, char* text, int capacity);

@@ -184,10 +184,11 @@ void showServer(const char* name, ServerState state)
     outText("\n");
 }
 
-void showChecked(int verdict, const char* a, const char* b, const char* c, const char* d, const char* e)
+void showChecked(int verdict, const char* a, const char* b, const char* c, const char* d, const char* e,
+                 const char* f)
 {
     const char* const verdicts[] = {"ok    ", "FAIL  ", "note  "};
-    const char* const pieces[] = {verdicts[verdict], a, b, c, d, e, "\n"};
+    const char* const pieces[] = {verdicts[verdict], a, b, c, d, e, f, "\n"};
     for (const char* piece : pieces)
         outText(piece);
 }
