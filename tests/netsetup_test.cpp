@@ -228,6 +228,19 @@ TEST(NetSetup, CommandsTakeOptionsAnywhereAndDoWhatTheyAreAskedOnly)
     };
     const auto lineBreak = [](const Place& place) { writeFile(place.work + "/C:/NetworkSetting.txt", place.net + "\n"); };
     const auto unexecutable = [](const Place& place) { chmod((place.net + "mine/mine.exe").c_str(), 0644); };
+    // The network laid out for a group by hand, its key and reply file left
+    // its owner's.
+    const auto forGroup = [](const Place& place) {
+        chown(place.net.c_str(), (uid_t)-1, 64200);
+        chmod(place.net.c_str(), 02775);
+    };
+    // A working folder for the co-user.
+    const auto coDesk = [](const Place& place) {
+        mkdir((place.root() + "/co desk").c_str(), 0755);
+        mkdir((place.root() + "/co desk/C:").c_str(), 0755);
+        writeFile(place.root() + "/co desk/C:/NetworkSetting.txt", place.net);
+        openToEveryone(place.root());
+    };
     struct Case {
         std::string what;
         std::vector<std::string> args;
@@ -266,19 +279,16 @@ TEST(NetSetup, CommandsTakeOptionsAnywhereAndDoWhatTheyAreAskedOnly)
         {"check: no trailing separator", {"check", "desk"}, 1, " without its trailing separator", "", "", noSeparator},
         {"check: a line break after the path", {"check", "desk"}, 1, " ends its path in a line break", "", "", lineBreak},
         {"check: a program that cannot run", {"check", "desk"}, 1, "FAIL  server ", "", "", unexecutable},
-        {"check: a group's network whose key only its owner reads", {"check", "desk"}, 1,
-         "FAIL  key file ", "", "",
-         [](const Place& place) {
-             chown(place.net.c_str(), (uid_t)-1, 64200);
-             chmod(place.net.c_str(), 02775);
-         }},
-        {"check: a key only its owner reads, by another", {"check", "co desk"}, 1, "FAIL  key file ", "", "",
-         [](const Place& place) {
-             mkdir((place.root() + "/co desk").c_str(), 0755);
-             mkdir((place.root() + "/co desk/C:").c_str(), 0755);
-             writeFile(place.root() + "/co desk/C:/NetworkSetting.txt", place.net);
-             openToEveryone(place.root());
+        {"check: a group's network whose key only its owner reads", {"check", "desk"}, 1, "FAIL  key file ", "", "",
+         forGroup},
+        {"check: a group's network, by one not in the group", {"check", "co desk"}, 1, ", which you are not in", "",
+         "",
+         [=](const Place& place) {
+             forGroup(place);
+             coDesk(place);
          },
+         &coUser},
+        {"check: a key only its owner reads, by another", {"check", "co desk"}, 1, "FAIL  key file ", "", "", coDesk,
          &coUser},
     };
     for (const Case& c : cases) {
