@@ -613,12 +613,25 @@ unsigned char insertIfRoom(EditLine* line, const char* text)
     return CC_REFRESH;
 }
 
+// Whether the release still takes the command name when a space follows
+// it: one that takes a text does, and a release that reads its commands
+// by their word takes any so; in the others a command that runs on its
+// own must be the whole line.
+int spaceFollowsCommand(const char* name)
+{
+    if (thisRelease.lineRules && thisRelease.lineRules->commandsByWord)
+        return 1;
+    for (int i = 0; i < browserCommandCount; i++)
+        if (isOwnCommand(browserCommands[i]) && textEqual(browserCommands[i].name, name))
+            return browserCommands[i].runWithText != nullptr;
+    return 0;
+}
+
 // Tab: completes the word before the cursor. At the start of a line that
 // is a command or a server name (on an empty line, any of them), anywhere
-// after it a server name. One match is completed, a server name with a
-// space after it (a command of the older releases must be the whole line,
-// so none follows a command); several are completed as far as they agree,
-// and listed, sorted, when they agree no further.
+// after it a server name. One match is completed with a space after it,
+// where the release takes the command so; several are completed as far as
+// they agree, and listed, sorted, when they agree no further.
 unsigned char complete(EditLine* line, int)
 {
     const LineInfoW* typed = el_wline(line);
@@ -652,7 +665,7 @@ unsigned char complete(EditLine* line, int)
     if (completion.matches == 0)
         return CC_ERROR;
     if (completion.matches == 1) {
-        if (completion.names[0][0] != '/')
+        if (completion.names[0][0] != '/' || spaceFollowsCommand(completion.names[0]))
             textAppend(completion.common, sizeof completion.common, " ");
         return insertIfRoom(line, completion.common);
     }

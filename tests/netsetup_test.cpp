@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -167,9 +168,11 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
     ASSERT_EQ(place.setup({"add", "my net", "mine", "mine.sh"}).status, 0);
     std::string key = place.key();
 
+    // err, where given, is the whole complaint.
     struct Case {
         std::vector<std::string> args;
         int status;
+        std::string err = "";
     } cases[] = {
         {{}, 2},
         {{"lay"}, 2},
@@ -179,7 +182,11 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         {{"create", "--new-key", "--keep-key", "my net", "desk"}, 2},
         {{"create", "--keep-key", "--new-key", "my net", "desk"}, 2},
         {{"create", "my net", "desk", "--group"}, 2},
-        {{"create", "--group"}, 2},
+        {{"create", "--group"}, 2, "morvalo-netsetup: create: --group needs a group\ntry 'morvalo-netsetup --help'\n"},
+        // An empty group (an unset variable) names no group, root's least.
+        {{"create", "--group", "", "new net", "desk"}, 1, "morvalo-netsetup: no group  is known here\n"},
+        {{"create", "--group=", "new net", "desk"}, 1, "morvalo-netsetup: no group  is known here\n"},
+        {{"create", "--group", "x", "--no-group", "new net", "desk"}, 2},
         {{"create", "--new-key", "--group", "no such group here", "my net", "desk"}, 1},
         {{"add", "my net", "x"}, 2},
         {{"add", "no net", "x", "mine.sh"}, 1},
@@ -197,13 +204,121 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         std::string what = c.args.empty() ? "(none)" : c.args[0] + " ... " + c.args.back();
         EXPECT_EQ(run.status, c.status) << what;
         EXPECT_NE(run.err, "") << what;
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err) << what;
+        }
         EXPECT_EQ(run.out, "") << what;
     }
     EXPECT_EQ(place.key(), key);
+    EXPECT_FALSE(fileExists(place.root() + "/new net"));
     EXPECT_FALSE(fileExists(place.root() + "/a"));
     EXPECT_FALSE(fileExists(place.root() + "/no net"));
     EXPECT_FALSE(fileExists(place.net + "x"));
     EXPECT_FALSE(fileExists(place.net + std::string(64, 'n')));
+}
+
+// The commands an owner needs, and options wherever they stand: each row
+// runs on a network of its own with the server mine, after what it
+// prepares, and names a path that must be there afterwards and one that
+// must not (relative to the place's root).
+TEST(NetSetup, CommandsTakeOptionsAnywhereAndDoWhatTheyAreAskedOnly)
+{
+    const auto noSeparator = [](const Place& place) {
+        writeFile(place.work + "/C:/NetworkSetting.txt", place.net.substr(0, place.net.size() - 1));
+    };
+    const auto lineBreak = [](const Place& place) { writeFile(place.work + "/C:/NetworkSetting.txt", place.net + "\n"); };
+    const auto unexecutable = [](const Place& place) { chmod((place.net + "mine/mine.exe").c_str(), 0644); };
+    // The network laid out for a group by hand, its key and reply file left
+    // its owner's.
+    const auto forGroup = [](const Place& place) {
+        chown(place.net.c_str(), (uid_t)-1, 64200);
+        chmod(place.net.c_str(), 02775);
+    };
+    // A working folder for the co-user.
+    const auto coDesk = [](const Place& place) {
+        mkdir((place.root() + "/co desk").c_str(), 0755);
+        mkdir((place.root() + "/co desk/C:").c_str(), 0755);
+        writeFile(place.root() + "/co desk/C:/NetworkSetting.txt", place.net);
+        openToEveryone(place.root());
+    };
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        int status;
+        std::string out; // what the standard output holds
+        std::string there, gone;
+        std::function<void(const Place&)> prepare = nullptr;
+        const UserIds* user = nullptr;
+    } cases[] = {
+        {"an option after the operands", {"add", "my net", "two", "mine.sh", "--replace"}, 0,
+         "server two added as ", "my net/two/two.exe", ""},
+        {"an option between them", {"add", "my net", "--replace", "mine", "mine.sh"}, 0, "server mine added", "", ""},
+        {"a name with a dash before --", {"add", "my net", "-x", "mine.sh"}, 2, "", "", "my net/-x"},
+        {"a name with a dash after --", {"add", "--", "my net", "-x", "mine.sh"}, 0, "", "my net/-x/-x.exe", ""},
+        {"create's options after its folders", {"create", "my net", "desk", "--keep-key", "--show-key"}, 0,
+         "access key: ", "", ""},
+        {"an option's word after -- is a folder", {"create", "--keep-key", "--", "my net", "--new-key"}, 0, "",
+         "--new-key/C:/NetworkSetting.txt", ""},
+        {"desk", {"desk", "my net", "other desk"}, 0, "/other desk' && morvalo \"$(cat '", "other desk/C:", ""},
+        {"desk without a network", {"desk", "no net", "other desk"}, 1, "", "", "other desk"},
+        {"list", {"list", "my net"}, 0, "argecho  can run\nclocker  can run\ngo  can run\nmine  can run\n", "", ""},
+        {"list: a program that cannot run", {"list", "my net"}, 0, "mine  cannot run: mine/mine.exe is not executable",
+         "", "", unexecutable},
+        {"remove", {"remove", "my net", "mine"}, 0, "server mine removed from ", "my net/clocker", "my net/mine"},
+        {"remove: what a link in the folder points at stays", {"remove", "my net", "mine"}, 0, "",
+         "outside/notes.txt", "my net/mine",
+         [](const Place& place) {
+             mkdir((place.root() + "/outside").c_str(), 0755);
+             writeFile(place.root() + "/outside/notes.txt", "mine\n");
+             symlink((place.root() + "/outside").c_str(), (place.net + "mine/data").c_str());
+         }},
+        {"remove: no such server", {"remove", "my net", "nosuch"}, 1, "", "", ""},
+        {"remove: a name that leaves the network", {"remove", "my net", ".."}, 1, "", "my net/Key.txt", ""},
+        {"check", {"check", "desk"}, 0, "ok    server ", "", ""},
+        {"check: no setting file", {"check", "nowhere"}, 1, "FAIL  setting file ", "", ""},
+        {"check: no trailing separator", {"check", "desk"}, 1, " without its trailing separator", "", "", noSeparator},
+        {"check: a line break after the path", {"check", "desk"}, 1, " ends its path in a line break", "", "", lineBreak},
+        {"check: a program that cannot run", {"check", "desk"}, 1, "FAIL  server ", "", "", unexecutable},
+        {"check: a group's network whose key only its owner reads", {"check", "desk"}, 1, "FAIL  key file ", "", "",
+         forGroup},
+        {"check: a group's network, by one not in the group", {"check", "co desk"}, 1, ", which you are not in", "",
+         "",
+         [=](const Place& place) {
+             forGroup(place);
+             coDesk(place);
+         },
+         &coUser},
+        {"check: a key only its owner reads, by another", {"check", "co desk"}, 1, "FAIL  key file ", "", "", coDesk,
+         &coUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.user && !canBecomeOtherUsers())
+            continue;
+        Place place;
+        ASSERT_EQ(place.create().status, 0);
+        writeExecutable(place.root() + "/mine.sh", "#!/bin/sh\n");
+        ASSERT_EQ(place.setup({"add", "my net", "mine", "mine.sh"}).status, 0);
+        std::string key = place.key();
+        if (c.prepare)
+            c.prepare(place);
+        RunResult run = place.setup(c.args, c.user);
+        EXPECT_EQ(run.status, c.status) << run.err << run.out;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        // check says what it finds on the standard output, fault or not.
+        if (c.args[0] == "check") {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.err.empty(), c.status == 0) << run.err;
+        }
+        if (!c.there.empty()) {
+            EXPECT_TRUE(fileExists(place.root() + "/" + c.there)) << c.there;
+        }
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(fileExists(place.root() + "/" + c.gone)) << c.gone;
+        }
+        EXPECT_EQ(place.key(), key) << "no command here touches the key";
+    }
 }
 
 TEST(NetSetup, TellsItsVersionAndHelpsWithinEightyColumns)
@@ -217,7 +332,8 @@ TEST(NetSetup, TellsItsVersionAndHelpsWithinEightyColumns)
     RunResult help = place.setup({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* word : {"create", "add", "--new-key", "--keep-key", "--show-key", "--replace", "--version"})
+    for (const char* word : {"create", "desk", "add", "list", "remove", "check", "--new-key", "--keep-key",
+                             "--show-key", "--group", "--no-group", "--replace", "--version"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     std::istringstream lines(help.out);
     std::string line;
@@ -226,6 +342,7 @@ TEST(NetSetup, TellsItsVersionAndHelpsWithinEightyColumns)
         EXPECT_EQ(line.find('\t'), std::string::npos) << line;
     }
     EXPECT_EQ(place.setup({"-h"}).out, help.out);
+    EXPECT_EQ(place.setup({"list", "--help"}).out, help.out) << "a command's --help";
     // Without a command the same text is the complaint.
     RunResult bare = place.setup({});
     EXPECT_EQ(bare.status, 2);
@@ -462,6 +579,16 @@ TEST(NetSetup, AGroupsMembersShareANetworkOneOfThemLaidOut)
     EXPECT_EQ(groupOf(place.net + "replier"), (long)group);
     EXPECT_EQ(permissions(place.net + "replier/replier.exe"), 0755);
 
+    // A member who lays the network out again, without --group, keeps it
+    // the group's, and is told so.
+    RunResult again = place.setup({"create", "--keep-key", "my net", "member's desk"}, &member);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("kept: laid out for the group 64200"), std::string::npos) << again.out;
+    for (const auto& [path, mode] : modes) {
+        EXPECT_EQ(permissions(path), mode) << path;
+        EXPECT_EQ(groupOf(path), (long)group) << path;
+    }
+
     std::string key = place.key();
     struct Turn {
         const UserIds* user;
@@ -478,6 +605,45 @@ TEST(NetSetup, AGroupsMembersShareANetworkOneOfThemLaidOut)
         EXPECT_EQ(run.out, banner + ">replied " + turn.word + "\n>" + closing326);
         EXPECT_EQ(readFile(place.net + "Return.txt"), "") << "taken and emptied";
         EXPECT_EQ(permissions(place.net + "Return.txt"), 0660);
+    }
+
+    // Its owner makes it theirs alone again.
+    RunResult own = place.setup({"create", "--keep-key", "--no-group", "my net", "desk"}, &creator);
+    ASSERT_EQ(own.status, 0) << own.err;
+    for (const auto& [path, mode] : std::vector<std::pair<std::string, int>>{
+             {place.net, 0755}, {place.net + "Key.txt", 0600}, {place.net + "Return.txt", 0600}, {place.net + "go", 0755}})
+        EXPECT_EQ(permissions(path), mode) << path;
+}
+
+// A run as a plain user that gives an existing folder of theirs to a
+// group, and then fails, gives the folder back its mode and group; a
+// group the user is not in is refused with the reason.
+TEST(NetSetup, AFailedGroupCreateGivesAFolderBackItsModeAndGroup)
+{
+    if (!canBecomeOtherUsers())
+        GTEST_SKIP() << notRootReason;
+    const UserIds owner = {64211, 64211, {64210}};
+    Place place;
+    openToEveryone(place.root());
+    ASSERT_EQ(mkdir(place.net.c_str(), 0700), 0);
+    // A folder where the last server's program goes: its copy fails.
+    ASSERT_EQ(mkdir((place.net + "go").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((place.net + "go/go.exe").c_str(), 0700), 0);
+    handOver(place.root(), owner);
+    for (const char* group : {"64210", "64299"}) {
+        SCOPED_TRACE(group);
+        RunResult run = place.setup({"create", "--group", group, "my net", "desk"}, &owner);
+        EXPECT_EQ(run.status, 1);
+        if (std::string(group) == "64299") {
+            EXPECT_NE(run.err.find("to the group 64299: you are not a member of that group"), std::string::npos)
+                << run.err;
+        }
+        for (const std::string& path : {place.net, place.net + "go"}) {
+            EXPECT_EQ(permissions(path), 0700) << path;
+            EXPECT_EQ(groupOf(path), 64211) << path;
+        }
+        EXPECT_FALSE(fileExists(place.net + "Key.txt"));
+        EXPECT_FALSE(fileExists(place.net + "clocker"));
     }
 }
 

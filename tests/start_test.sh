@@ -17,6 +17,15 @@ printf '#!/bin/sh\nexit 1\n' >"$tmp/bin/cmake"
 chmod 755 "$tmp/bin/cmake"
 
 failures=0
+# --help is the script's own: its usage, before anything is built.
+help=$(cd "$tmp" && PATH="$tmp/bin:$PATH" sh -- -repo/start --help 2>&1) || help="status $?: $help"
+case $help in
+"usage: ./start "*) ;;
+*) echo "FAIL: ./start --help printed: $help"; failures=$((failures + 1)) ;;
+esac
+if [ -e "$tmp/-repo/demo" ]; then
+    echo "FAIL: ./start --help built"; failures=$((failures + 1))
+fi
 for how in "sh -- -repo/start" "./-repo/start"; do
     rm -rf "$tmp/demo" "$tmp/-repo/demo"
     (cd "$tmp" && PATH="$tmp/bin:$PATH" $how >/dev/null 2>&1) && status=0 || status=$?

@@ -232,6 +232,10 @@ TEST(BrowserAtTerminal, TabCompletesCommandsAndTheNetworksServerNames)
     ASSERT_TRUE(session.shows("/argecho/argecho.exe\nx\n"));
     session.type("\r"); // argecho waits for Enter
     ASSERT_TRUE(session.shows(">"));
+    // A command completed alone is followed by a space, as a server name.
+    session.edit("/se\tclocker\r");
+    session.edit("/getf\r");
+    ASSERT_TRUE(session.shows("\nFilter: clocker\nStatus: 1\n>"));
     session.type("/end\r");
     EXPECT_EQ(waitForEnd(session.run), 0);
 }

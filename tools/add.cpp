@@ -12,7 +12,10 @@ namespace {
 
 // One add run: what its command line asks, and the network it adds to.
 struct AddRun {
-    AddOptions asked;
+    const CommandLine* asked = nullptr;
+    const char* netGiven = "";  // NETDIR as given
+    const char* name = "";      // the server's name
+    const char* program = "";   // the program to copy in
     int netFolder = NO_FOLDER;
     char net[TOOL_PATH_CAPACITY];    // absolute, with its trailing separator
     char target[TOOL_PATH_CAPACITY]; // the server's program once added
@@ -20,11 +23,10 @@ struct AddRun {
 
 // Everything that can be checked before the file system is touched: a
 // network, a name for the server, and a program.
-int checkBeforeAdd(const AddOptions& asked)
+int checkBeforeAdd(const AddRun& asked)
 {
-    char keyFile[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, asked.net, "/", keyFileName) || !isRegularFile(keyFile))
-        return failNoNetwork(asked.net);
+    if (!isNetwork(asked.netGiven))
+        return failNoNetwork(asked.netGiven);
     // A server name is one word of a request line and a plain name in the
     // network folder.
     int judged = judgeServerName(asked.name, SERVER_NAME_ONE_WORD);
@@ -42,15 +44,15 @@ int checkBeforeAdd(const AddOptions& asked)
 // The network folder, held, and the place of the server in it.
 int enterNetwork(AddRun* run)
 {
-    const AddOptions& asked = run->asked;
-    run->netFolder = holdFolder(asked.net);
-    if (run->netFolder == NO_FOLDER || !fullFolderPath(asked.net, run->net, sizeof run->net))
-        return failCannotEnter(asked.net);
+    const AddRun& asked = *run;
+    run->netFolder = holdFolder(asked.netGiven);
+    if (run->netFolder == NO_FOLDER || !fullFolderPath(asked.netGiven, run->net, sizeof run->net))
+        return failCannotEnter(asked.netGiven);
     if (!serverFolderUsable(run->net, asked.name))
         return failForeignFolder(run->net, asked.name);
     if (!serverPath(run->target, run->net, asked.name))
         return failCopyTo(asked.program, run->net);
-    if (nameExists(run->target) && !asked.replace)
+    if (nameExists(run->target) && !asked.asked->replace)
         return failServerExists(asked.name);
     return STATUS_DONE;
 }
@@ -58,28 +60,29 @@ int enterNetwork(AddRun* run)
 // A server of a network laid out for a group is the group's too.
 int placeAddedServer(const AddRun* run)
 {
-    const AddOptions& asked = run->asked;
-    return placeServer(run->netFolder, run->net, asked.name, asked.program, groupOfNetwork(run->netFolder),
-                       asked.replace);
+    return placeServer(run->netFolder, run->net, run->name, run->program, groupOfNetwork(run->netFolder),
+                       run->asked->replace);
 }
 
 } // namespace
 
-int add(int argc, char** argv)
+int add(const CommandLine& asked)
 {
-    AddRun run = {};
-    int status = readAddOptions(argc, argv, &run.asked);
-    if (status == STATUS_DONE)
-        status = checkBeforeAdd(run.asked);
+    AddRun run;
+    run.asked = &asked;
+    run.netGiven = asked.operands[0];
+    run.name = asked.operands[1];
+    run.program = asked.operands[2];
+    int status = checkBeforeAdd(run);
     if (status == STATUS_DONE)
         status = enterNetwork(&run);
     if (status == STATUS_DONE)
         status = placeAddedServer(&run);
     if (status != STATUS_DONE) {
-        // Whatever the run made is taken back.
+        // Whatever the run made or changed is taken back.
         undoPlacing();
         return status;
     }
-    showAdded(run.asked.name, run.target);
+    showAdded(run.name, run.target);
     return STATUS_DONE;
 }

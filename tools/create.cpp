@@ -5,7 +5,9 @@
 //
 // A run checks all it can before it touches the file system: a run that
 // is refused changes nothing, and one that fails half-way takes back the
-// folders and files it made. Names are taken exactly as given.
+// folders and files it made, and gives what it changed back its mode and
+// group. Run again over a network laid out for a group, it keeps the
+// group unless told otherwise. Names are taken exactly as given.
 #include "netsetup.h"
 
 #include "arguments.h"
@@ -20,13 +22,14 @@ enum { SHIPPED_COUNT = 3 };
 const char* const shippedNames[SHIPPED_COUNT] = {"clocker", "argecho", "go"};
 const char* const shippedPrograms[SHIPPED_COUNT] = {"clocker", "argecho", "morvalo-go"};
 
-const char settingFileName[] = SETTING_FILE;
-
 // One create run: what its command line asks, and what it has found and
 // made so far.
 struct CreateRun {
-    CreateOptions asked;
-    long group = NO_GROUP; // the group asked for, by its number
+    const char* net = "";  // NETDIR as given
+    const char* work = ""; // WORKDIR as given
+    const CommandLine* asked = nullptr;
+    long group = NO_GROUP; // the group asked for or kept, by its number
+    int groupKept = 0;     // whether the group is the one the network had
     char shippedPaths[SHIPPED_COUNT][TOOL_PATH_CAPACITY];
     // Whether the network's key is kept; key holds it as the network's
     // programs read it (its first line), or else the fresh key.
@@ -34,21 +37,9 @@ struct CreateRun {
     char key[NETWORK_TEXT_CAPACITY];
     int keyLength = 0;
     char netPath[TOOL_PATH_CAPACITY]; // absolute, with its trailing separator
-    char settingFile[TOOL_PATH_CAPACITY];
     int netFolder = NO_FOLDER;
-    int settingFolder = NO_FOLDER;
+    Desk desk;
 };
-
-// A byte that the setting file cannot carry in the network path: its
-// line ends at a line feed, carriage returns are dropped and a Ctrl-Z
-// ends its data.
-int holdsLineBreak(const char* text)
-{
-    for (; *text; text++)
-        if (*text == READING_ENDS_LINE || *text == READING_DROPS || *text == READING_ENDS_DATA)
-            return 1;
-    return 0;
-}
 
 // The folder this tool's executable is in, with its trailing separator;
 // 0 when the system does not say, or the path does not fit whole.
@@ -99,7 +90,7 @@ int readKeptKey(CreateRun* run, int folder)
 // there is one, otherwise a fresh one.
 int chooseKey(CreateRun* run)
 {
-    int keyFolder = run->asked.keyMode == KEY_KEEP ? holdFolder(run->asked.net) : NO_FOLDER;
+    int keyFolder = run->asked->keyMode == KEY_KEEP ? holdFolder(run->net) : NO_FOLDER;
     run->keepKey = keyFolder != NO_FOLDER && readKeptKey(run, keyFolder);
     releaseFolder(keyFolder);
     if (run->keepKey)
@@ -113,8 +104,8 @@ int chooseKey(CreateRun* run)
 // Everything that can be checked before the file system is touched.
 int checkBeforeCreate(CreateRun* run)
 {
-    const CreateOptions& asked = run->asked;
-    if (holdsLineBreak(asked.net))
+    const CommandLine& asked = *run->asked;
+    if (holdsLineBreak(run->net))
         return failLineBreak();
     int status = findShippedPrograms(run);
     if (status != STATUS_DONE)
@@ -123,25 +114,49 @@ int checkBeforeCreate(CreateRun* run)
         return failUnknownGroup(asked.group);
     char keyFile[TOOL_PATH_CAPACITY];
     char netSlash[TOOL_PATH_CAPACITY];
-    char settingFolderPath[TOOL_PATH_CAPACITY];
-    if (!joinPath(keyFile, asked.net, "/", keyFileName) || !joinPath(netSlash, asked.net, "/")
-        || !joinPath(settingFolderPath, asked.work, "/C:"))
+    if (!joinPath(keyFile, run->net, "/", keyFileName) || !joinPath(netSlash, run->net, "/"))
         return failPathTooLong();
     if (nameExists(keyFile) && asked.keyMode == KEY_REFUSE)
         return failKeyExists(keyFile);
     for (int i = 0; i < SHIPPED_COUNT; i++)
         if (!serverFolderUsable(netSlash, shippedNames[i]))
             return failForeignFolder(netSlash, shippedNames[i]);
-    if (!settingFileIsFixed && nameExists(settingFolderPath) && !isPlainFolder(settingFolderPath))
-        return failForeignSettingFolder(settingFolderPath, "");
+    status = checkDeskFolder(run->work);
+    if (status != STATUS_DONE)
+        return status;
     return chooseKey(run);
+}
+
+// The group the network is laid out for: the one asked for; else, unless
+// --no-group asks for the owner alone, the one the network has, so that a
+// member who lays a group's network out again keeps it the group's.
+int chooseGroup(CreateRun* run)
+{
+    const CommandLine& asked = *run->asked;
+    long found = groupOfNetwork(run->netFolder);
+    if (!asked.group && !asked.noGroup && found != NO_GROUP) {
+        run->group = found;
+        run->groupKept = 1;
+    }
+    // A folder laid out for a group, or for another, is given its layout.
+    if (run->group == NO_GROUP && found == NO_GROUP)
+        return STATUS_DONE;
+    AccessResult shared = shareFolder(run->netFolder, run->group);
+    if (shared != ACCESS_GIVEN) {
+        // NO_GROUP: the folder was to be its owner's alone again.
+        char group[NAME_CAPACITY];
+        nameOfGroup(run->group, group, sizeof group);
+        return failCannotGiveToGroup(run->net, run->group == NO_GROUP ? nullptr : asked.group ? asked.group : group,
+                                     shared);
+    }
+    return STATUS_DONE;
 }
 
 // The network folder, made where missing and held; its path is checked
 // once it is known in full.
 int makeNetworkFolder(CreateRun* run)
 {
-    const char* net = run->asked.net;
+    const char* net = run->net;
     run->netFolder = makeFolders(net);
     if (run->netFolder == NO_FOLDER || !fullFolderPath(net, run->netPath, sizeof run->netPath))
         return failCannotMake(net);
@@ -152,37 +167,7 @@ int makeNetworkFolder(CreateRun* run)
         return failLineBreak();
     if (textLength(run->netPath) > NETWORK_PATH_FITTING_MAX)
         return failNetworkPathLength();
-    if (run->group != NO_GROUP && !setFolderAccess(run->netFolder, run->group))
-        return failCannotGiveToGroup(net, run->asked.group);
-    return STATUS_DONE;
-}
-
-// The setting file's folder, made where missing and held, and the
-// setting file's path.
-int makeSettingFolder(CreateRun* run)
-{
-    const char* given = run->asked.work;
-    char work[TOOL_PATH_CAPACITY];
-    int workFolder = makeFolders(given);
-    if (workFolder == NO_FOLDER || !fullFolderPath(given, work, sizeof work))
-        return failCannotMake(given);
-    if (settingFileIsFixed) {
-        // The setting file is one file of the machine, whatever the
-        // working folder: WORKDIR is only where the programs are started.
-        textCopy(run->settingFile, sizeof run->settingFile, settingFileName);
-        run->settingFolder = holdFolder(SETTING_FOLDER "/");
-        if (run->settingFolder == NO_FOLDER)
-            return failCannotWrite(run->settingFile, "");
-        return STATUS_DONE;
-    }
-    // C: is the tool's own name in the working folder: a link there
-    // would carry the setting file elsewhere.
-    run->settingFolder = makeOwnFolder(workFolder, SETTING_FOLDER, NO_GROUP);
-    if (run->settingFolder == NO_FOLDER)
-        return failForeignSettingFolder(work, SETTING_FOLDER);
-    if (!joinPath(run->settingFile, work, settingFileName))
-        return failCannotWrite(work, settingFileName);
-    return STATUS_DONE;
+    return chooseGroup(run);
 }
 
 // The key, the reply file, the servers and the setting file, each placed
@@ -201,32 +186,34 @@ int placeNetworkFiles(CreateRun* run)
         if (status != STATUS_DONE)
             return status;
     }
-    const char* settingName = run->settingFile + textLength(run->settingFile) - textLength(SETTING_FILE_NAME);
-    if (!placeFile(run->settingFolder, settingName, FILE_SETTING, NO_GROUP, run->netPath, textLength(run->netPath),
-                   nullptr))
-        return failCannotWrite(run->settingFile, "");
-    return STATUS_DONE;
+    return writeDesk(run->desk, run->netPath);
 }
 
 } // namespace
 
-int create(int argc, char** argv)
+int create(const CommandLine& asked)
 {
-    CreateRun run = {};
-    int status = readCreateOptions(argc, argv, &run.asked);
-    if (status == STATUS_DONE)
-        status = checkBeforeCreate(&run);
+    CreateRun run;
+    run.asked = &asked;
+    run.net = asked.operands[0];
+    run.work = asked.operands[1];
+    int status = checkBeforeCreate(&run);
     if (status == STATUS_DONE)
         status = makeNetworkFolder(&run);
     if (status == STATUS_DONE)
-        status = makeSettingFolder(&run);
+        status = makeDesk(run.work, &run.desk);
     if (status == STATUS_DONE)
         status = placeNetworkFiles(&run);
     if (status != STATUS_DONE) {
-        // Whatever the run made is taken back.
+        // Whatever the run made or changed is taken back.
         undoPlacing();
         return status;
     }
-    showLaidOut(run.netPath, run.settingFile, run.asked.showKey ? run.key : nullptr, run.keyLength);
+    showLaidOut(run.netPath, run.desk.settingFile, asked.showKey ? run.key : nullptr, run.keyLength);
+    if (run.groupKept) {
+        char group[NAME_CAPACITY];
+        nameOfGroup(run.group, group, sizeof group);
+        showKeptGroup(group);
+    }
     return STATUS_DONE;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Everything morvalo-netsetup says, each text once: what it was asked for
-// on the standard output, and on the standard error each refusal and
-// failure as one line after the tool's name.
+// What morvalo-netsetup says on the standard error, each text once: each
+// refusal and failure as one line after the tool's name. What it says on
+// the standard output is in usage.cpp, what check finds in check.cpp.
 #include "netsetup.h"
 
 #include "capacities.h"
@@ -12,8 +12,6 @@
 
 namespace {
 
-const char toolName[] = "morvalo-netsetup";
-
 const char folderRefusal[] = " is no folder of the network's own (a link?)";
 const char settingFolderRefusal[] = " is no folder of the working folder's own (a link?)";
 
@@ -22,22 +20,20 @@ void errorText(const char* text)
     fputs(text, stderr);
 }
 
-// "morvalo-netsetup: " and up to four pieces of text, one line.
-void errorLine(const char* a, const char* b = "", const char* c = "", const char* d = "")
+// "morvalo-netsetup: " and up to six pieces of text, one line.
+void errorLine(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "",
+               const char* f = "")
 {
-    errorText(toolName);
-    errorText(": ");
-    errorText(a);
-    errorText(b);
-    errorText(c);
-    errorText(d);
-    errorText("\n");
+    const char* const pieces[] = {toolName, ": ", a, b, c, d, e, f, "\n"};
+    for (const char* piece : pieces)
+        errorText(piece);
     fflush(stderr);
 }
 
-int fail(const char* a, const char* b = "", const char* c = "", const char* d = "")
+int fail(const char* a, const char* b = "", const char* c = "", const char* d = "", const char* e = "",
+         const char* f = "")
 {
-    errorLine(a, b, c, d);
+    errorLine(a, b, c, d, e, f);
     return STATUS_FAILED;
 }
 
@@ -59,84 +55,12 @@ int misuse(const char* a, const char* b = "", const char* c = "")
     return STATUS_MISUSE;
 }
 
-void writeUsage(void (*write)(const char*))
-{
-    write("usage: morvalo-netsetup create [--new-key | --keep-key] [--show-key]\n"
-          "                               [--group GROUP] NETDIR WORKDIR\n"
-          "       morvalo-netsetup add [--replace] NETDIR NAME PROGRAM\n"
-          "       morvalo-netsetup --help | --version\n"
-          "\n"
-          "create  lays out the network folder NETDIR (made if missing): a fresh\n"
-          "        random access key in " KEY_FILE_NAME ", an empty reply file " REPLY_FILE_NAME ", and\n"
-          "        the servers clocker, argecho and go as NAME/NAME.exe, taken from\n"
-          "        the folder this tool is in.\n");
-    if (settingFileIsFixed)
-        write("        Then it writes " SETTING_FILE " naming NETDIR, and makes\n"
-              "        WORKDIR if missing: start the programs of the network there.\n");
-    else
-        write("        Then it writes WORKDIR/" SETTING_FILE " naming NETDIR:\n"
-              "        start the programs of the network in WORKDIR.\n");
-    write("          --new-key   replace the key of an existing network\n"
-          "          --keep-key  keep the key of an existing network (or make one)\n"
-          "          --show-key  print the access key\n"
-          "          --group GROUP  lay the network out for the members of GROUP\n"
-          "add     copies PROGRAM (an executable file) into the network NETDIR as\n"
-          "        the server NAME, that is NETDIR/NAME/NAME.exe.\n"
-          "          --replace   replace a server of that name\n");
-}
-
-void outUsage(const char* text)
-{
-    outText(text);
-}
-
 void errorUsage(const char* text)
 {
     errorText(text);
 }
 
 } // namespace
-
-// --- on the standard output ---
-
-void showUsage()
-{
-    writeUsage(outUsage);
-}
-
-void showVersion()
-{
-    outText(toolName);
-    outText(" " NETWORK_VERSION "\n");
-}
-
-void showLaidOut(const char* netPath, const char* settingFile, const char* key, int keyLength)
-{
-    outText("network laid out in ");
-    outText(netPath);
-    outText("\nsetting file ");
-    outText(settingFile);
-    outText("\n");
-    if (!key) {
-        outText("access key in ");
-        outText(netPath);
-        outText(keyFileName);
-        outText("\n");
-        return;
-    }
-    outText("access key: ");
-    outBytes(key, keyLength);
-    outText("\n");
-}
-
-void showAdded(const char* name, const char* target)
-{
-    outText("server ");
-    outText(name);
-    outText(" added as ");
-    outText(target);
-    outText("\n");
-}
 
 // --- misuse ---
 
@@ -161,24 +85,24 @@ int misuseGroupMissing()
     return misuse("create: --group needs a group");
 }
 
+int misuseGroupAndNoGroup()
+{
+    return misuse("create: give --group or --no-group, not both");
+}
+
 int misuseBothKeyModes()
 {
     return misuse("create: give --new-key or --keep-key, not both");
 }
 
-int misuseCreateOperands()
+int misuseOperands(const char* command, const char* operandNames)
 {
-    return misuse("create needs NETDIR and WORKDIR");
+    return misuse(command, " needs ", operandNames);
 }
 
-int misuseEmptyFolderName()
+int misuseEmptyFolderName(const char* command)
 {
-    return misuse("create: empty folder name");
-}
-
-int misuseAddOperands()
-{
-    return misuse("add needs NETDIR, NAME and PROGRAM");
+    return misuse(command, ": empty folder name");
 }
 
 // --- failures ---
@@ -244,9 +168,17 @@ int failReplacedMeanwhile(const char* path)
     return fail(path, " was replaced while it was laid out");
 }
 
-int failCannotGiveToGroup(const char* path, const char* group)
+int failCannotGiveToGroup(const char* path, const char* group, AccessResult why)
 {
-    return fail("cannot give ", path, " to the group ", group);
+    const char* reason = why == ACCESS_NOT_OWNER ? ": the folder is another user's, and only its owner (or root) can"
+                                                   " change it; ask them to run this, or lay the network out in a"
+                                                   " folder of your own"
+        : why == ACCESS_NOT_MEMBER ? ": you are not a member of that group; ask for a place in it (then log in"
+                                     " again), or name a group you are in (see 'id -Gn')"
+                                   : ": the file system refused the change; check that it keeps owners and groups";
+    if (!group)
+        return fail("cannot make ", path, " its owner's alone again", reason);
+    return fail("cannot give ", path, " to the group ", group, reason);
 }
 
 int failCannotShareServer(const char* net, const char* name)
@@ -307,4 +239,14 @@ int failNoFile(const char* path)
 int failNotProgram(const char* path)
 {
     return fail(path, " is not an executable program");
+}
+
+int failNoServer(const char* name, const char* net)
+{
+    return fail("no server ", name, " in ", net);
+}
+
+int failCannotRemove(const char* net, const char* name)
+{
+    return fail("cannot remove all of ", net, name);
 }

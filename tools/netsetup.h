@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The layout tool morvalo-netsetup: what its parts share. The commands
-// (create.cpp, add.cpp, chosen in netsetup.cpp from the command line that
-// options.cpp reads) check everything a run needs before they touch the
-// file system, then place each file through placing.cpp, which can take a
-// failed run back; what the tool says is in messages.cpp; the platform's
-// file system sits behind system_posix.cpp and system_windows.cpp, the
-// random source in the library (system.h).
+// (create.cpp, desk.cpp, add.cpp, servers.cpp, check.cpp, chosen in
+// netsetup.cpp from the command line that options.cpp reads) check
+// everything a run needs before they touch the file system, then place
+// each file through placing.cpp, which can take a failed run back; what
+// the tool says is in messages.cpp, its usage and reports in usage.cpp;
+// the platform's file system sits behind system_posix.cpp and
+// system_windows.cpp, the random source in the library (system.h).
 //
 // Another user may be able to write the folders the tool works in, and
 // swap a name for a link between a check and a write. So a run holds
@@ -25,6 +26,16 @@ enum {
     NAME_CAPACITY = 256,
     // Letters and digits: a key is passed as one word on command lines.
     KEY_LENGTH = 32,
+    // The most words after a command that are no options.
+    OPERANDS_MAX = 3,
+    // The most servers list and check report.
+    LISTED_MAX = 256,
+    // How deep remove goes into a server's folder, and how many names it
+    // takes from a folder at a time.
+    REMOVED_DEPTH_MAX = 16,
+    REMOVED_BATCH = 16,
+    // The most groups a user is in that the tool looks through.
+    USER_GROUPS_MAX = 256,
 };
 
 static_assert((int)KEY_LENGTH <= (int)NETWORK_TEXT_MAX, "a fresh key is read back whole");
@@ -55,6 +66,9 @@ enum { NAME_NONE, NAME_FILE, NAME_FOLDER, NAME_OTHER };
 
 // ".exe" where programs carry it in their names, else "".
 extern const char programSuffix[];
+// Whether the lines the tool prints to start a program are for cmd.exe
+// rather than a POSIX shell.
+extern const int commandsForCmd;
 // Whether the setting file "C:/NetworkSetting.txt" is one fixed file of
 // the machine (Windows) rather than a name inside the working folder.
 extern const int settingFileIsFixed;
@@ -85,14 +99,55 @@ void releaseFolder(int folder);
 // Whether the held folder is the one path names now.
 int isFolderAt(int folder, const char* path);
 int nameKind(int folder, const char* name);
+// Whether name in folder is a folder or a link to one.
+int leadsToFolder(int folder, const char* name);
+// Holds the folder name inside folder as it is, never made and never
+// through a link.
+int holdFolderIn(int folder, const char* name);
+// Up to max names in the held folder ("." and ".." left out), in the
+// order the system gives them; -1 when it cannot be read.
+int listNames(int folder, char names[][NAME_CAPACITY], int max);
+
 // Gives the held folder the mode folderMode gives for group, and the
-// group unless NO_GROUP.
-int setFolderAccess(int folder, long group);
+// group unless NO_GROUP. ACCESS_GIVEN, or why it could not.
+enum AccessResult { ACCESS_GIVEN, ACCESS_NOT_OWNER, ACCESS_NOT_MEMBER, ACCESS_FAILED };
+AccessResult setFolderAccess(int folder, long group);
+// Whether the held folder has that mode and group already.
+int folderHasAccess(int folder, long group);
 // The group of a network laid out for one (group-writable and set-group-
 // ID), or NO_GROUP.
 long groupOfNetwork(int folder);
 // The number of the group named (by name, or by number), or NO_GROUP.
 long findGroup(const char* name);
+// The name of the group of that number, or its number where it has none.
+void nameOfGroup(long group, char* name, int capacity);
+// Whether this user is in the group.
+int isGroupMember(long group);
+
+// The mode and group of a name in a held folder ("." for the folder
+// itself), noted so that a run can give them back; 0 where the system
+// keeps none.
+struct Access {
+    int mode;
+    long group;
+};
+int readAccess(int folder, const char* name, Access* access);
+int restoreAccess(int folder, const char* name, const Access* access);
+
+// What a path is, as a request would meet it: a link is followed for all
+// but isLink. mode, owner and group are -1 where the system keeps none.
+struct PathFacts {
+    int kind;
+    int isLink;
+    long links;
+    int mode;
+    long owner;
+    long group;
+    int readable;
+    int writable;
+    int executable;
+};
+void factsOf(const char* path, PathFacts* facts);
 
 // Replaces name in folder whole through the fresh file freshName, which
 // must not exist yet, never through a link, with the mode fileMode gives
@@ -127,45 +182,87 @@ int makeOwnFolder(int folder, const char* name, long group);
 // through and a server that is running keeps its own file.
 int placeFile(int folder, const char* name, FileKind kind, long group, const char* content, int count,
               const char* sourcePath);
+// Gives the held folder the access folderMode gives for group, noting
+// the access it had so that a run taken back gives it back.
+AccessResult shareFolder(int folder, long group);
 // Takes the run back as far as it can: removes the files it placed where
-// none were, then the folders it made, the last made first. What was
-// there before the run stays, replaced or not.
+// none were, gives what was there the mode and group it had, then removes
+// the folders it made, the last made first. What was there before the
+// run stays, replaced or not.
 void undoPlacing();
 
-// --- the commands (create.cpp, add.cpp, options.cpp) ---
+// --- the commands (create.cpp, desk.cpp, add.cpp, servers.cpp, check.cpp) ---
 
 // The file names of a network folder that the tool places or looks for.
 const char keyFileName[] = KEY_FILE_NAME;
 const char replyFileName[] = REPLY_FILE_NAME;
+const char settingFileName[] = SETTING_FILE;
 
 // What create does with the key of a network that has one.
 enum KeyMode { KEY_REFUSE, KEY_NEW, KEY_KEEP };
 
-// What a create command line asks.
-struct CreateOptions {
+// The options a command takes.
+enum {
+    TAKES_KEY_OPTIONS = 1, // --new-key, --keep-key, --show-key
+    TAKES_GROUP = 2,       // --group GROUP, --no-group
+    TAKES_REPLACE = 4,     // --replace
+};
+
+// What a command line asks: its options, and the words that are none
+// (folders, names and programs) in their order.
+struct CommandLine {
+    const char* command = "";
     KeyMode keyMode = KEY_REFUSE;
     int showKey = 0;
-    const char* group = nullptr; // as given, or none
-    const char* net = "";        // NETDIR as given
-    const char* work = "";       // WORKDIR as given
-};
-
-// What an add command line asks.
-struct AddOptions {
     int replace = 0;
-    const char* net = "";     // NETDIR as given
-    const char* name = "";    // the server's name
-    const char* program = ""; // the program to copy in
+    const char* group = nullptr; // as given, or none
+    int noGroup = 0;
+    const char* operands[OPERANDS_MAX] = {};
+    int operandCount = 0;
 };
 
-// Each reads the words after the command; a status, STATUS_MISUSE with
-// its message given when they ask nothing the command can do.
-int readCreateOptions(int argc, char** argv, CreateOptions* asked);
-int readAddOptions(int argc, char** argv, AddOptions* asked);
+// Each command: its name, the options it takes, its operands (their
+// count and names for the complaint) and what runs it.
+struct Command {
+    const char* name;
+    int options;
+    int operandCount;
+    const char* operandNames;
+    int operandsAreFolders; // an empty one is then refused
+    int (*run)(const CommandLine& asked);
+};
 
-// Each runs the command on the words after it and gives the tool's status.
-int create(int argc, char** argv);
-int add(int argc, char** argv);
+// Reads the words after the command: options anywhere before "--", which
+// ends them. STATUS_DONE; STATUS_MISUSE with its message given when they
+// ask nothing the command can do; or, for --help, the usage shown and -1.
+enum { HELP_SHOWN = -1 };
+int readCommandLine(const Command& command, int argc, char** argv, CommandLine* asked);
+
+// The commands.
+int create(const CommandLine& asked);
+int desk(const CommandLine& asked);
+int add(const CommandLine& asked);
+int listServers(const CommandLine& asked);
+int removeServer(const CommandLine& asked);
+int checkWorkFolder(const CommandLine& asked);
+
+// --- a working folder's setting file (desk.cpp) ---
+
+// The setting file of a working folder, once its folder is held.
+struct Desk {
+    int settingFolder = NO_FOLDER;
+    char settingFile[TOOL_PATH_CAPACITY] = {};
+};
+// The path of the setting file of work (the machine's one where it is
+// fixed).
+int settingFilePath(const char* work, char* path);
+// Whether the setting file's folder in work is, where it is there, a
+// folder of the working folder's own: a status.
+int checkDeskFolder(const char* work);
+// Makes the working folder and the setting file's folder where missing,
+// and holds the latter; then writes the setting file naming netPath.
+int makeDesk(const char* work, Desk* made);
+int writeDesk(const Desk& made, const char* netPath);
 
 // --- a network's folders and servers (network.cpp) ---
 
@@ -177,19 +274,59 @@ int serverPath(char* path, const char* net, const char* name);
 // must be a folder of the network itself, since a link there would carry
 // the server somewhere else. The held folders decide in the end.
 int serverFolderUsable(const char* net, const char* name);
+// Whether text holds a byte that the setting file cannot carry in the
+// network path: its line ends at a line feed, carriage returns are
+// dropped and a Ctrl-Z ends its data.
+int holdsLineBreak(const char* text);
+// Whether net (as given) is a network: it has a key file.
+int isNetwork(const char* net);
+// What a request for the server name in the network net (with its
+// trailing separator) would meet.
+enum ServerState {
+    SERVER_RUNS,
+    SERVER_NAME_UNTYPABLE, // no request line can name it as one word
+    SERVER_NAME_LONG,      // longer than a request's server name
+    SERVER_NO_PROGRAM,     // no NAME/NAME.exe
+    SERVER_NOT_FILE,       // NAME.exe is a folder or a device
+    SERVER_NOT_RUNNABLE,   // not executable by this user
+};
+ServerState judgeServer(const char* net, const char* name);
+// The server names in the held network folder (its folders, and links to
+// folders, without hidden ones), sorted; how many, or -1.
+int serverNames(int netFolder, char names[][NAME_CAPACITY]);
 // Makes the server folder NAME in the network folder held, and copies the
 // program in as NAME.exe; net names the network folder in messages.
 int placeServer(int netFolder, const char* net, const char* name, const char* program, long group, int replace);
 
-// --- what the tool says (messages.cpp) ---
+// --- what the tool says (usage.cpp: on the standard output) ---
 
-// On the standard output.
+const char toolName[] = "morvalo-netsetup";
+// The usage, written through write (to the standard output, or to the
+// standard error as a complaint).
+void writeUsage(void (*write)(const char*));
 void showUsage();
 void showVersion();
 // key is the access key to show (keyLength bytes), or null to say only
 // where it is.
 void showLaidOut(const char* netPath, const char* settingFile, const char* key, int keyLength);
+// A layout create found and kept: the group's name.
+void showKeptGroup(const char* group);
 void showAdded(const char* name, const char* target);
+void showRemoved(const char* name, const char* net);
+// desk: the setting file, and how to start the browser in work.
+void showDesk(const char* settingFile, const char* netPath, const char* work);
+// list: a server, and whether it can run.
+void showServer(const char* name, ServerState state);
+// check: one line of what a request meets; ok or failing, the subject,
+// and what is wrong or how to fix it.
+enum { CHECK_OK = 0, CHECK_FAILS = 1, CHECK_NOTE = 2 };
+void showChecked(int verdict, const char* a, const char* b = "", const char* c = "", const char* d = "",
+                 const char* e = "", const char* f = "");
+void showCheckedServer(const char* net, const char* name, ServerState state);
+// "0640, owner 1000, group lan": a path's mode and who it is for.
+void describeAccess(const PathFacts& facts, char* text, int capacity);
+
+// --- what the tool says (messages.cpp: on the standard error) ---
 
 // A command line the tool cannot take: a line on the standard error, a
 // pointer to --help, and STATUS_MISUSE.
@@ -197,10 +334,10 @@ int misuseWithoutCommand(); // the usage itself instead
 int misuseUnknownCommand(const char* command);
 int misuseUnknownOption(const char* command, const char* option);
 int misuseGroupMissing();
+int misuseGroupAndNoGroup();
 int misuseBothKeyModes();
-int misuseCreateOperands();
-int misuseEmptyFolderName();
-int misuseAddOperands();
+int misuseOperands(const char* command, const char* operandNames);
+int misuseEmptyFolderName(const char* command);
 
 // A run that cannot be done: a line on the standard error, and
 // STATUS_FAILED. Where a message takes a folder and a name, the folder is
@@ -217,7 +354,7 @@ int failForeignFolder(const char* folder, const char* name);
 int failForeignSettingFolder(const char* folder, const char* name);
 int failCannotMake(const char* path);
 int failReplacedMeanwhile(const char* path);
-int failCannotGiveToGroup(const char* path, const char* group);
+int failCannotGiveToGroup(const char* path, const char* group, AccessResult why);
 int failCannotShareServer(const char* net, const char* name);
 int failCannotWrite(const char* folder, const char* name);
 int failKeyToKeep(const char* netPath);
@@ -230,5 +367,7 @@ int failServerName(const char* name);
 int failServerNameLength();
 int failNoFile(const char* path);
 int failNotProgram(const char* path);
+int failNoServer(const char* name, const char* net);
+int failCannotRemove(const char* net, const char* name);
 
 #endif

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Paths in a network folder, and placing a server in one: what both of
-// morvalo-netsetup's commands do with a network.
+// Paths in a network folder, its servers, and placing a server in one:
+// what morvalo-netsetup's commands share about a network.
 #include "netsetup.h"
 
 #include "netlib.h"
+#include "netfiles.h"
 #include "text.h"
+
+#include <string.h>
 
 namespace {
 
@@ -44,12 +47,72 @@ int placeServer(int netFolder, const char* net, const char* name, const char* pr
     int serverFolder = makeOwnFolder(netFolder, name, group);
     if (serverFolder == NO_FOLDER)
         return failForeignFolder(net, name);
-    // A folder that was there joins the group the network is laid out for.
-    if (group != NO_GROUP && groupOfNetwork(serverFolder) != group && !setFolderAccess(serverFolder, group))
+    // A folder that was there joins the group the network is laid out
+    // for; one laid out for a group the network is not for is given back
+    // to its owner alone.
+    if ((group != NO_GROUP || groupOfNetwork(serverFolder) != NO_GROUP) && !folderHasAccess(serverFolder, group)
+        && shareFolder(serverFolder, group) != ACCESS_GIVEN)
         return failCannotShareServer(net, name);
     if (!replace && nameKind(serverFolder, file) != NAME_NONE)
         return failServerExists(name);
     if (!placeFile(serverFolder, file, FILE_PROGRAM, group, "", 0, program))
         return failCopyTo(program, target);
     return STATUS_DONE;
+}
+
+int holdsLineBreak(const char* text)
+{
+    for (; *text; text++)
+        if (*text == READING_ENDS_LINE || *text == READING_DROPS || *text == READING_ENDS_DATA)
+            return 1;
+    return 0;
+}
+
+int isNetwork(const char* net)
+{
+    char keyFile[TOOL_PATH_CAPACITY];
+    return joinPath(keyFile, net, "/", keyFileName) && isRegularFile(keyFile);
+}
+
+ServerState judgeServer(const char* net, const char* name)
+{
+    // A request names its server as one word of its line.
+    int judged = judgeServerName(name, SERVER_NAME_ONE_WORD);
+    if (judged == SERVER_NAME_TOO_LONG)
+        return SERVER_NAME_LONG;
+    if (judged != SERVER_NAME_FITS)
+        return SERVER_NAME_UNTYPABLE;
+    char program[TOOL_PATH_CAPACITY];
+    if (!serverPath(program, net, name))
+        return SERVER_NO_PROGRAM;
+    PathFacts facts;
+    factsOf(program, &facts);
+    if (facts.kind == NAME_NONE)
+        return SERVER_NO_PROGRAM;
+    if (facts.kind != NAME_FILE)
+        return SERVER_NOT_FILE;
+    return facts.executable ? SERVER_RUNS : SERVER_NOT_RUNNABLE;
+}
+
+int serverNames(int netFolder, char names[][NAME_CAPACITY])
+{
+    char found[LISTED_MAX][NAME_CAPACITY];
+    int count = listNames(netFolder, found, LISTED_MAX);
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        // Hidden folders are no servers; a link to a folder is one, as a
+        // request follows it.
+        if (found[i][0] == '.' || !leadsToFolder(netFolder, found[i]))
+            continue;
+        // Sorted as they are kept: a list a person reads, and the same
+        // on every run.
+        int at = kept;
+        while (at > 0 && strcmp(names[at - 1], found[i]) > 0) {
+            textCopy(names[at], NAME_CAPACITY, names[at - 1]);
+            at--;
+        }
+        textCopy(names[at], NAME_CAPACITY, found[i]);
+        kept++;
+    }
+    return count < 0 ? -1 : kept;
 }

@@ -1,63 +1,88 @@
 // SPDX-License-Identifier: MIT
-// The words after a command of morvalo-netsetup: its options first, each
-// a word of its own ("--" ends them, so that a folder may begin with
-// "-"), then the folders and names it works on.
+// The words after a command of morvalo-netsetup, as Unix tools take them:
+// options, each a word of its own, anywhere before "--", which ends them;
+// every other word is a folder, a name or a program, in its order. A name
+// that begins with "-" is therefore taken only after "--".
 #include "netsetup.h"
 
 #include "text.h"
 
-int readCreateOptions(int argc, char** argv, CreateOptions* asked)
+namespace {
+
+const char groupOption[] = "--group";
+const char groupOptionJoined[] = "--group=";
+
+// Whether word is the option --group with its value joined to it.
+int isJoinedGroup(const char* word)
 {
-    int at = 0;
-    int newKeyAsked = 0;
-    int keptKeyAsked = 0;
-    for (; at < argc && argv[at][0] == '-'; at++) {
-        if (textEqual(argv[at], "--new-key")) {
-            newKeyAsked = 1;
-            asked->keyMode = KEY_NEW;
-        } else if (textEqual(argv[at], "--keep-key")) {
-            keptKeyAsked = 1;
-            asked->keyMode = KEY_KEEP;
-        } else if (textEqual(argv[at], "--show-key"))
-            asked->showKey = 1;
-        else if (textEqual(argv[at], "--group")) {
-            if (++at == argc)
-                return misuseGroupMissing();
-            asked->group = argv[at];
-        } else if (textEqual(argv[at], "--")) {
-            at++;
-            break;
-        } else
-            return misuseUnknownOption("create", argv[at]);
+    for (int i = 0; groupOptionJoined[i] != '\0'; i++)
+        if (word[i] != groupOptionJoined[i])
+            return 0;
+    return 1;
+}
+
+// Takes the option at argv[*at] (moving *at past a value it takes); a
+// status, or HELP_SHOWN.
+int takeOption(const Command& command, int argc, char** argv, int* at, CommandLine* asked)
+{
+    const char* option = argv[*at];
+    int takesKey = (command.options & TAKES_KEY_OPTIONS) != 0;
+    int takesGroup = (command.options & TAKES_GROUP) != 0;
+    if (textEqual(option, "--help") || textEqual(option, "-h")) {
+        showUsage();
+        return HELP_SHOWN;
     }
-    // A key cannot be both replaced and kept.
-    if (newKeyAsked && keptKeyAsked)
-        return misuseBothKeyModes();
-    if (argc - at != 2)
-        return misuseCreateOperands();
-    asked->net = argv[at];
-    asked->work = argv[at + 1];
-    if (asked->net[0] == '\0' || asked->work[0] == '\0')
-        return misuseEmptyFolderName();
+    if (takesKey && (textEqual(option, "--new-key") || textEqual(option, "--keep-key"))) {
+        KeyMode mode = textEqual(option, "--new-key") ? KEY_NEW : KEY_KEEP;
+        // A key cannot be both replaced and kept.
+        if (asked->keyMode != KEY_REFUSE && asked->keyMode != mode)
+            return misuseBothKeyModes();
+        asked->keyMode = mode;
+    } else if (takesKey && textEqual(option, "--show-key"))
+        asked->showKey = 1;
+    else if (takesGroup && textEqual(option, groupOption)) {
+        if (++*at == argc)
+            return misuseGroupMissing();
+        asked->group = argv[*at];
+    } else if (takesGroup && isJoinedGroup(option))
+        asked->group = option + textLength(groupOptionJoined);
+    else if (takesGroup && textEqual(option, "--no-group"))
+        asked->noGroup = 1;
+    else if ((command.options & TAKES_REPLACE) && textEqual(option, "--replace"))
+        asked->replace = 1;
+    else
+        return misuseUnknownOption(command.name, option);
     return STATUS_DONE;
 }
 
-int readAddOptions(int argc, char** argv, AddOptions* asked)
+} // namespace
+
+int readCommandLine(const Command& command, int argc, char** argv, CommandLine* asked)
 {
-    int at = 0;
-    for (; at < argc && argv[at][0] == '-'; at++) {
-        if (textEqual(argv[at], "--replace"))
-            asked->replace = 1;
-        else if (textEqual(argv[at], "--")) {
-            at++;
-            break;
-        } else
-            return misuseUnknownOption("add", argv[at]);
+    asked->command = command.name;
+    int optionsEnded = 0;
+    int extra = 0;
+    for (int at = 0; at < argc; at++) {
+        const char* word = argv[at];
+        if (!optionsEnded && textEqual(word, "--")) {
+            optionsEnded = 1;
+            continue;
+        }
+        // "-" alone names a file, as it does for other tools.
+        if (!optionsEnded && word[0] == '-' && word[1] != '\0') {
+            int status = takeOption(command, argc, argv, &at, asked);
+            if (status != STATUS_DONE)
+                return status;
+            continue;
+        }
+        if (asked->operandCount < OPERANDS_MAX)
+            asked->operands[asked->operandCount++] = word;
+        else
+            extra++;
     }
-    if (argc - at != 3)
-        return misuseAddOperands();
-    asked->net = argv[at];
-    asked->name = argv[at + 1];
-    asked->program = argv[at + 2];
+    if (asked->group && asked->noGroup)
+        return misuseGroupAndNoGroup();
+    if (extra > 0 || asked->operandCount != command.operandCount)
+        return misuseOperands(command.name, command.operandNames);
     return STATUS_DONE;
 }

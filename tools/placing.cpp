@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Placing the network's files, and taking a failed run back: every folder
 // the run made and every file it placed where there was none is noted
-// with the folder it is in, so that a run that fails half-way leaves no
-// trace of itself, and nothing that was there before it is taken.
+// with the folder it is in, and the mode and group of every folder and
+// file that was there before the run changed them, so that a run that
+// fails half-way leaves no trace of itself, nothing that was there before
+// it is taken, and nothing is left open to a group it was not open to.
 #include "netsetup.h"
 
 #include "text.h"
@@ -26,12 +28,32 @@ char madeNames[MADE_MAX][NAME_CAPACITY];
 int madeHeld[MADE_MAX];
 int madeCount = 0;
 
+// Each folder or file whose access the run changed: the folder held and
+// the name in it ("." for the folder itself), and the access it had.
+int changedIn[PLACED_MAX + MADE_MAX];
+char changedNames[PLACED_MAX + MADE_MAX][NAME_CAPACITY];
+Access changedFrom[PLACED_MAX + MADE_MAX];
+int changedCount = 0;
+
+// Notes the access name in folder has, before the run changes it.
+void noteAccess(int folder, const char* name)
+{
+    if (changedCount == PLACED_MAX + MADE_MAX || !readAccess(folder, name, &changedFrom[changedCount]))
+        return;
+    changedIn[changedCount] = folder;
+    textCopy(changedNames[changedCount], NAME_CAPACITY, name);
+    changedCount++;
+}
+
 // Whether the run still needs the folder held: to take back a folder it
 // made, or one made inside it.
 int isRemembered(int folder)
 {
     for (int i = 0; i < madeCount; i++)
         if (madeIn[i] == folder || madeHeld[i] == folder)
+            return 1;
+    for (int i = 0; i < changedCount; i++)
+        if (changedIn[i] == folder)
             return 1;
     for (int i = 0; i < placedCount; i++)
         if (placedIn[i] == folder)
@@ -115,6 +137,14 @@ int makeOwnFolder(int folder, const char* name, long group)
     return enterAndNote(folder, name, OWN_NAME, group);
 }
 
+AccessResult shareFolder(int folder, long group)
+{
+    if (folderHasAccess(folder, group))
+        return ACCESS_GIVEN;
+    noteAccess(folder, ".");
+    return setFolderAccess(folder, group);
+}
+
 int placeFile(int folder, const char* name, FileKind kind, long group, const char* content, int count,
               const char* sourcePath)
 {
@@ -126,6 +156,8 @@ int placeFile(int folder, const char* name, FileKind kind, long group, const cha
     if (nameKind(folder, fresh) != NAME_NONE)
         removeName(folder, fresh);
     int wasThere = nameKind(folder, name) != NAME_NONE;
+    if (wasThere)
+        noteAccess(folder, name);
     int source = sourcePath ? openForReading(sourcePath) : -1;
     if (sourcePath && source < 0)
         return 0;
@@ -147,6 +179,12 @@ void undoPlacing()
     while (placedCount > 0) {
         placedCount--;
         removeName(placedIn[placedCount], placedNames[placedCount]);
+    }
+    // The last changed first: a name changed twice gets back what it had
+    // before the first change.
+    while (changedCount > 0) {
+        changedCount--;
+        restoreAccess(changedIn[changedCount], changedNames[changedCount], &changedFrom[changedCount]);
     }
     // The last made first: each is empty once those made inside it are
     // gone. A folder is let go before it is removed (Windows removes no

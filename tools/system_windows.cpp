@@ -17,6 +17,7 @@
 
 const char programSuffix[] = ".exe";
 const int settingFileIsFixed = 1;
+const int commandsForCmd = 1;
 
 int isPathSeparator(char c)
 {
@@ -208,11 +209,94 @@ int nameKind(int folder, const char* name)
     return isFolder(attributes) ? NAME_FOLDER : NAME_FILE;
 }
 
+int leadsToFolder(int folder, const char* name)
+{
+    char path[TOOL_PATH_CAPACITY];
+    return joinHeld(path, folder, name) && isFolder(attributesOf(path));
+}
+
+int holdFolderIn(int folder, const char* name)
+{
+    char path[TOOL_PATH_CAPACITY];
+    return joinHeld(path, folder, name) ? holdPath(path, 0) : NO_FOLDER;
+}
+
+int listNames(int folder, char names[][NAME_CAPACITY], int max)
+{
+    char pattern[TOOL_PATH_CAPACITY];
+    if (!joinHeld(pattern, folder, "*"))
+        return -1;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern, &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    int count = 0;
+    do {
+        if (textEqual(entry.cFileName, ".") || textEqual(entry.cFileName, ".."))
+            continue;
+        if (textCopy(names[count], NAME_CAPACITY, entry.cFileName))
+            count++;
+    } while (count < max && FindNextFileA(search, &entry));
+    FindClose(search);
+    return count;
+}
+
 // Windows has no groups of this kind: a folder takes the access rules of
 // the one it is in.
-int setFolderAccess(int folder, long group)
+AccessResult setFolderAccess(int folder, long group)
+{
+    return folder != NO_FOLDER && group == NO_GROUP ? ACCESS_GIVEN : ACCESS_FAILED;
+}
+
+int folderHasAccess(int folder, long group)
 {
     return folder != NO_FOLDER && group == NO_GROUP;
+}
+
+void nameOfGroup(long group, char* name, int capacity)
+{
+    textFromNumber(name, capacity, group);
+}
+
+int isGroupMember(long group)
+{
+    (void)group;
+    return 0;
+}
+
+int readAccess(int folder, const char* name, Access* access)
+{
+    (void)folder;
+    (void)name;
+    (void)access;
+    return 0;
+}
+
+int restoreAccess(int folder, const char* name, const Access* access)
+{
+    (void)folder;
+    (void)name;
+    (void)access;
+    return 0;
+}
+
+void factsOf(const char* path, PathFacts* facts)
+{
+    DWORD attributes = attributesOf(path);
+    facts->isLink = attributes != INVALID_FILE_ATTRIBUTES && isLink(attributes);
+    facts->kind = attributes == INVALID_FILE_ATTRIBUTES ? NAME_NONE
+        : isFolder(attributes)                          ? NAME_FOLDER
+        : (attributes & FILE_ATTRIBUTE_DEVICE) != 0     ? NAME_OTHER
+                                                        : NAME_FILE;
+    facts->links = 1;
+    facts->mode = -1;
+    facts->owner = facts->group = -1;
+    int fd = facts->kind == NAME_FILE ? openForReading(path) : -1;
+    facts->readable = facts->kind == NAME_FOLDER || fd >= 0;
+    if (fd >= 0)
+        closeFile(fd);
+    facts->writable = facts->kind != NAME_NONE && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    facts->executable = facts->kind == NAME_FILE && isProgramFile(path);
 }
 
 long groupOfNetwork(int folder)
