@@ -25,8 +25,7 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target morvalo runprobe clocker argecho morvalo-go \
-  morvalo-netsetup >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target programs >/dev/null
 helpers=$build/bench-helpers
 mkdir -p "$helpers"
 # Compiles a helper unless it is up to date.

@@ -7,25 +7,35 @@
 # exceptions, no run-time types, nothing of the C++ library), so the same
 # sources build for either.
 #
-# Sets NETWORK_PROGRAM_FLAVOUR, the suffix of the pieces the programs in
-# bin are made of: "-musl", or "" for the system's C library. A piece is
-# built for each flavour, foreach(flavour IN ITEMS "" ${NETWORK_PROGRAM_FLAVOUR}):
-# the system's build serves the editing twins (libedit is built for the
-# system's library), the tests and the library for server authors.
+# Where musl is installed and the programs link statically, they are built
+# in a tree of their own inside this build (musl/build, made with
+# cmake/musl-toolchain.cmake from the same sources), land in this build's
+# bin and are installed from there; this tree then builds everything else
+# on the system's C library: the editing twins (libedit is built for it),
+# the tests, the fuzz targets and the library for server authors.
+# Elsewhere this tree builds the programs in bin too, and says so.
 #
-# NETWORK_MUSL=OFF builds everything for the system's C library.
+# Sets NETWORK_PROGRAMS_ON_MUSL. NETWORK_MUSL=OFF builds everything for the
+# system's C library.
 
 option(NETWORK_MUSL "Link the programs in bin statically against musl where it is installed" ON)
 
-set(NETWORK_PROGRAM_FLAVOUR "")
+set(NETWORK_PROGRAMS_ON_MUSL OFF)
 
 # musl's own compiler set-up (Debian's musl-dev), for g++ as for gcc: its
 # headers in place of the system's, its start files and library at the
-# link.
+# link. Sought over glibc alone: it is glibc's start that musl's saves, and
+# glibc's rules of the local zone that the time server on musl copies
+# (servers/clocker/CMakeLists.txt).
 function(network_find_musl result)
   set(${result} "" PARENT_SCOPE)
   if(NOT NETWORK_MUSL OR NOT NETWORK_STATIC_LINK OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux"
      OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  include(CheckCXXSymbolExists)
+  check_cxx_symbol_exists(__GLIBC__ stdio.h NETWORK_SYSTEM_GLIBC)
+  if(NOT NETWORK_SYSTEM_GLIBC)
     return()
   endif()
   string(REPLACE "-gnu" "-musl" musl_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
@@ -49,31 +59,30 @@ endfunction()
 
 network_find_musl(musl_specs)
 if(musl_specs)
-  set(NETWORK_PROGRAM_FLAVOUR -musl)
-  # Position-dependent code: a static program that need not relocate itself
-  # starts sooner. The guard of local statics and the tables of exceptions
-  # and types would ask for the C++ library, which musl's build lacks.
-  # Code and read-only data in one segment, and no piece that nothing
-  # calls: fewer pages for the kernel to map and fault in at every start.
-  # No read-only-after-start part of the data either: musl's static start
-  # does not protect it, and its page of its own would cost a fault.
-  set(NETWORK_MUSL_COMPILE_OPTIONS -specs=${musl_specs} -fno-pie -fno-exceptions -fno-rtti
-                                   -fno-threadsafe-statics -ffunction-sections -fdata-sections)
-  set(NETWORK_MUSL_LINK_OPTIONS -specs=${musl_specs} -static -no-pie -Wl,--gc-sections
-                                -Wl,-z,noseparate-code -Wl,-z,norelro)
+  set(NETWORK_PROGRAMS_ON_MUSL ON)
   message(STATUS "The programs in bin link statically against musl (${musl_specs})")
+  # Built with the same compiler, type of build and folders as this tree;
+  # built again, as far as anything changed, at every build of this one.
+  include(ExternalProject)
+  set(musl_tree ${CMAKE_BINARY_DIR}/musl/build)
+  ExternalProject_Add(musl_programs
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    PREFIX ${CMAKE_BINARY_DIR}/musl
+    BINARY_DIR ${musl_tree}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake
+               -DNETWORK_MUSL_SPECS=${musl_specs}
+               -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DNETWORK_WERROR=${NETWORK_WERROR}
+               -DCMAKE_INSTALL_BINDIR=${CMAKE_INSTALL_BINDIR}
+               -DCMAKE_INSTALL_LIBEXECDIR=${CMAKE_INSTALL_LIBEXECDIR}
+               -DNETWORK_OUTPUT_DIR=${CMAKE_BINARY_DIR}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+  add_dependencies(programs musl_programs)
+  # That tree's own installation (stripped as this one's is) installs them.
+  install(SCRIPT ${musl_tree}/cmake_install.cmake ALL_COMPONENTS)
 elseif(NETWORK_MUSL AND NETWORK_STATIC_LINK AND NOT WIN32)
   message(NOTICE "musl was not found (Debian: musl-tools, musl-dev): the programs in bin link "
                  "statically against the system's C library, and start slower")
 endif()
-
-# Builds a piece of the system, or a program, for one flavour.
-function(network_flavour target flavour)
-  if(flavour STREQUAL "-musl")
-    target_compile_options(${target} PRIVATE ${NETWORK_MUSL_COMPILE_OPTIONS})
-    get_target_property(kind ${target} TYPE)
-    if(kind STREQUAL "EXECUTABLE")
-      target_link_options(${target} PRIVATE ${NETWORK_MUSL_LINK_OPTIONS})
-    endif()
-  endif()
-endfunction()

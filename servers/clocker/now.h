@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The time server's clock, as the platform's own programs read it
-// (now_posix.cpp, now_windows.cpp).
+// (now_posix.cpp, now_windows.cpp; now_musl.cpp where the server runs on
+// musl over glibc).
 #ifndef SERVERS_CLOCKER_NOW_H
 #define SERVERS_CLOCKER_NOW_H
 
