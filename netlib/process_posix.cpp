@@ -7,6 +7,7 @@
 #include "startup.h"
 #include "system.h"
 #include "terminal_signals.h"
+#include "text.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -86,6 +87,21 @@ int waitForChild(pid_t child, int* status)
     }
 }
 
+// The program the last launch started. A client asks for one server again
+// and again (the browser for its filter, above all): that one is not
+// looked for before it is started.
+char lastStarted[LAUNCH_PART_CAPACITY];
+
+// A missing server gets no process made for it: it is the common failed
+// launch, and a process start costs more than all the rest of a client's
+// run. Only a path that is certainly not there is refused here; anything
+// else that cannot be run fails in the child's execve, and so does the
+// program the last launch started if it has gone since.
+int certainlyMissing(const char* path)
+{
+    return !textEqual(path, lastStarted) && access(path, F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 // Starts the program and waits for it: the network's one way of launching.
 // The status it ended with goes to *status.
 int startAndWait(const char* path, char* const* argv, int* status)
@@ -94,9 +110,12 @@ int startAndWait(const char* path, char* const* argv, int* status)
     if (child < 0)
         return LAUNCH_NOT_STARTED;
     if (execFailed) {
+        lastStarted[0] = '\0';
         waitForChild(child, status);
         return LAUNCH_NOT_STARTED;
     }
+    if (!textCopy(lastStarted, sizeof lastStarted, path))
+        lastStarted[0] = '\0';
     return waitForChild(child, status) ? LAUNCH_DONE : LAUNCH_WAIT_FAILED;
 }
 
@@ -190,9 +209,8 @@ int startProgram(const char* path, char* commandLine, int wait)
 
     lastServerInterruption = SERVER_NOT_INTERRUPTED;
     markOtherFilesCloseOnExec();
-    // Whether the program is there at all is the start's own answer: the
-    // child of vfork tells its parent that it could not replace itself,
-    // and a request pays for no look beforehand.
+    if (certainlyMissing(path))
+        return LAUNCH_NOT_STARTED;
     if (wait == PROGRAM_DETACHED)
         return startDetached(path, argv);
     int status;
