@@ -2,9 +2,10 @@
 // What the library asks of the system beyond POSIX or Windows themselves:
 // calls that only some systems have. Linux has its own file
 // (system_linux.cpp), every other POSIX system a portable one
-// (system_unix.cpp), Windows its own (system_windows.cpp); a port to a
-// new system is a new file of these few functions. The program's own path
-// belongs here too (ownExecutablePath, arguments.h).
+// (system_unix.cpp), Windows has them in its system file (os_windows.cpp);
+// a port to a new POSIX system is a new file of these few functions. The
+// program's own path belongs here too (ownExecutablePath, arguments.h).
+// The rest of the system is os.h.
 #ifndef NETLIB_SYSTEM_H
 #define NETLIB_SYSTEM_H
 
@@ -13,7 +14,7 @@ int systemRandomBytes(unsigned char* bytes, int count);
 
 // --- POSIX systems ---
 
-// What every POSIX system has (system_posix.cpp).
+// What every POSIX system has (os_posix.cpp).
 // Fills bytes from /dev/urandom; 1 when all were drawn.
 int randomFromDevice(unsigned char* bytes, int count);
 // Waits until the descriptor is ready for events (poll's POLLIN,

@@ -2,6 +2,10 @@
 #ifndef NETLIB_TEXTFILE_H
 #define NETLIB_TEXTFILE_H
 
+// Reading an open file (readFileBytes) and whether it is a sole regular
+// file (isSoleRegularFile) are the system layer's.
+#include "os.h"
+
 // Reads the first line of the text file at path into line, by the text
 // reading rule of the network's files: every carriage return is dropped,
 // the first Ctrl-Z ends the data, the line ends after its line feed (which
@@ -15,10 +19,6 @@ int readFirstLine(const char* path, char* line, int maxChars, int followLinks);
 // The same for a file opened already, read from where it stands.
 int readFirstLineOf(int fd, char* line, int maxChars);
 
-// Reads up to count bytes of an open file, again where a signal broke the
-// read off; 0 at the end, -1 on failure.
-long readFileBytes(int fd, char* bytes, long count);
-
 // Takes a reply: reads the first line of the reply file at path into line
 // by the same rule, and empties the file, both through one open of it, so
 // that what is read and what is emptied are the same file. Only a reply
@@ -30,9 +30,5 @@ long readFileBytes(int fd, char* bytes, long count);
 // could be read, or it could not be emptied (a line that stays in the file
 // is never taken, or it would be taken again and again).
 int takeFirstLine(const char* path, char* line, int maxChars);
-
-// Whether the open file is the only name of a regular file: another name
-// (a hard link) could make a write or an emptying reach a file elsewhere.
-int isSoleRegularFile(int fd);
 
 #endif
