@@ -94,6 +94,9 @@ int factsOfFolder(FolderHandle folder, FileFacts* facts);
 // (a hard link) could make a write or an emptying reach a file elsewhere.
 int isSoleRegularFile(int fd);
 
+// This process's number: a child that shares its parent's memory until
+// it replaces itself (vfork) tells itself apart by it.
+long currentProcess();
 // This process's user, as a file's owner is told; NO_OWNER where the
 // system has none.
 long currentUser();

@@ -187,6 +187,11 @@ int isSoleRegularFile(int fd)
     return factsOfFile(fd, &facts) && facts.kind == KIND_REGULAR && facts.links == 1;
 }
 
+long currentProcess()
+{
+    return (long)getpid();
+}
+
 long currentUser()
 {
     return (long)geteuid();

@@ -229,6 +229,11 @@ int isSoleRegularFile(int fd)
     return factsOfFile(fd, &facts) && facts.kind == KIND_REGULAR && facts.links == 1;
 }
 
+long currentProcess()
+{
+    return (long)GetCurrentProcessId();
+}
+
 long currentUser()
 {
     return NO_OWNER;
