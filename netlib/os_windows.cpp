@@ -334,6 +334,12 @@ void removeVariable(const char* name)
     SetEnvironmentVariableA(name, NULL);
 }
 
+int userTemporaryFolder(char* path, int capacity)
+{
+    DWORD length = GetTempPathA((DWORD)capacity, path);
+    return length > 0 && length < (DWORD)capacity ? (int)length : 0;
+}
+
 int systemRandomBytes(unsigned char* bytes, int count)
 {
     for (int i = 0; i < count; i++) {

@@ -429,11 +429,6 @@ int takePrivateReply()
     return takeAndRenew();
 }
 
-void removeReplyVariable()
-{
-    removeVariable(privateReplyVariable);
-}
-
 void removePrivateReply()
 {
     // Whatever of the channel is held goes, also while it is being laid

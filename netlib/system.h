@@ -41,4 +41,10 @@ int markListedFilesCloseOnExec();
 // nothing is allocated.
 int visitFolderNames(int folderFd, void (*visit)(const char* name, void* context), void* context);
 
+// --- Windows ---
+
+// The user's temporary folder, with its trailing separator
+// (os_windows.cpp); its length, or 0.
+int userTemporaryFolder(char* path, int capacity);
+
 #endif
