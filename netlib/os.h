@@ -90,9 +90,6 @@ int factsOfFile(int fd, FileFacts* facts);
 // (KIND_MISSING).
 int factsOfName(FolderHandle folder, const char* name, int followLink, FileFacts* facts);
 int factsOfFolder(FolderHandle folder, FileFacts* facts);
-// Whether the open file is the only name of a regular file: another name
-// (a hard link) could make a write or an emptying reach a file elsewhere.
-int isSoleRegularFile(int fd);
 
 // This process's number: a child that shares its parent's memory until
 // it replaces itself (vfork) tells itself apart by it.

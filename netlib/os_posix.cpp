@@ -21,16 +21,6 @@
 
 namespace {
 
-// The one place a call broken off by a signal is made again.
-template <typename Call> long retried(Call call)
-{
-    long result;
-    do
-        result = (long)call();
-    while (result < 0 && errno == EINTR);
-    return result;
-}
-
 const int projectFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 int folderOf(FolderHandle folder)
@@ -79,12 +69,12 @@ int lockDescriptor(int fd)
 
 FolderHandle openFolder(const char* path)
 {
-    return retried([&] { return openat(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | projectFlags); });
+    return retriedWhileInterrupted([&] { return openat(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | projectFlags); });
 }
 
 FolderHandle openFolderIn(FolderHandle folder, const char* name)
 {
-    return retried(
+    return retriedWhileInterrupted(
         [&] { return openat(folderOf(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | projectFlags); });
 }
 
@@ -98,12 +88,12 @@ int openNameIn(FolderHandle folder, const char* name, int how)
 {
     int access = (how & 3) == FILE_READ_WRITE ? O_RDWR : (how & 3) == FILE_WRITE ? O_WRONLY : O_RDONLY;
     int links = how & FILE_FOLLOWS_LINK ? 0 : O_NOFOLLOW;
-    return noteFailure((int)retried([&] { return openat(folderOf(folder), name, access | links | projectFlags); }));
+    return noteFailure((int)retriedWhileInterrupted([&] { return openat(folderOf(folder), name, access | links | projectFlags); }));
 }
 
 int createFileIn(FolderHandle folder, const char* name, int mode)
 {
-    return noteFailure((int)retried([&] {
+    return noteFailure((int)retriedWhileInterrupted([&] {
         return openat(folderOf(folder), name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | projectFlags, (mode_t)mode);
     }));
 }
@@ -120,7 +110,7 @@ int closeOpened(int fd)
 
 long readFileBytes(int fd, char* bytes, long count)
 {
-    return retried([&] { return read(fd, bytes, (size_t)count); });
+    return retriedWhileInterrupted([&] { return read(fd, bytes, (size_t)count); });
 }
 
 int waitUntilReady(int fd, short events)
@@ -129,13 +119,13 @@ int waitUntilReady(int fd, short events)
     ready.fd = fd;
     ready.events = events;
     ready.revents = 0;
-    return retried([&] { return poll(&ready, 1, -1); }) >= 0;
+    return retriedWhileInterrupted([&] { return poll(&ready, 1, -1); }) >= 0;
 }
 
 int writeAllBytes(int fd, const char* bytes, long count)
 {
     while (count > 0) {
-        long written = retried([&] { return write(fd, bytes, (size_t)count); });
+        long written = retriedWhileInterrupted([&] { return write(fd, bytes, (size_t)count); });
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReady(fd, POLLOUT))
             continue;
         if (written <= 0)
@@ -179,12 +169,6 @@ int factsOfName(FolderHandle folder, const char* name, int followLink, FileFacts
 int factsOfFolder(FolderHandle folder, FileFacts* facts)
 {
     return factsOfFile((int)folder, facts);
-}
-
-int isSoleRegularFile(int fd)
-{
-    FileFacts facts;
-    return factsOfFile(fd, &facts) && facts.kind == KIND_REGULAR && facts.links == 1;
 }
 
 long currentProcess()

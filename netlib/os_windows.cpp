@@ -223,12 +223,6 @@ int factsOfFolder(FolderHandle folder, FileFacts* facts)
     return factsOfHandle((HANDLE)folder, facts);
 }
 
-int isSoleRegularFile(int fd)
-{
-    FileFacts facts;
-    return factsOfFile(fd, &facts) && facts.kind == KIND_REGULAR && facts.links == 1;
-}
-
 long currentProcess()
 {
     return (long)GetCurrentProcessId();

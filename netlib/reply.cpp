@@ -9,6 +9,7 @@
 #include "netlib.h"
 #include "os.h"
 #include "text.h"
+#include "textfile.h"
 
 #include <stdlib.h>
 #include <time.h>

@@ -9,8 +9,21 @@
 #ifndef NETLIB_SYSTEM_H
 #define NETLIB_SYSTEM_H
 
+#include <errno.h>
+
 // Fills bytes from the system's random source; 1 when all were drawn.
 int systemRandomBytes(unsigned char* bytes, int count);
+
+// Makes the call again while a signal breaks it off: the one place that
+// does so.
+template <typename Call> long retriedWhileInterrupted(Call call)
+{
+    long result;
+    do
+        result = (long)call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
 
 // --- POSIX systems ---
 

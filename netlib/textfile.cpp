@@ -43,6 +43,12 @@ int holdForTake(int fd)
 
 } // namespace
 
+int isSoleRegularFile(int fd)
+{
+    FileFacts facts;
+    return factsOfFile(fd, &facts) && facts.kind == KIND_REGULAR && facts.links == 1;
+}
+
 int readFirstLineOf(int fd, char* line, int maxChars)
 {
     char block[256];

@@ -2,8 +2,7 @@
 #ifndef NETLIB_TEXTFILE_H
 #define NETLIB_TEXTFILE_H
 
-// Reading an open file (readFileBytes) and whether it is a sole regular
-// file (isSoleRegularFile) are the system layer's.
+// Reading an open file (readFileBytes) is the system layer's.
 #include "os.h"
 
 // Reads the first line of the text file at path into line, by the text
@@ -30,5 +29,9 @@ int readFirstLineOf(int fd, char* line, int maxChars);
 // could be read, or it could not be emptied (a line that stays in the file
 // is never taken, or it would be taken again and again).
 int takeFirstLine(const char* path, char* line, int maxChars);
+
+// Whether the open file is the only name of a regular file: another name
+// (a hard link) could make a write or an emptying reach a file elsewhere.
+int isSoleRegularFile(int fd);
 
 #endif
