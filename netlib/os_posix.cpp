@@ -88,7 +88,8 @@ int openNameIn(FolderHandle folder, const char* name, int how)
 {
     int access = (how & 3) == FILE_READ_WRITE ? O_RDWR : (how & 3) == FILE_WRITE ? O_WRONLY : O_RDONLY;
     int links = how & FILE_FOLLOWS_LINK ? 0 : O_NOFOLLOW;
-    return noteFailure((int)retriedWhileInterrupted([&] { return openat(folderOf(folder), name, access | links | projectFlags); }));
+    return noteFailure(
+        (int)retriedWhileInterrupted([&] { return openat(folderOf(folder), name, access | links | projectFlags); }));
 }
 
 int createFileIn(FolderHandle folder, const char* name, int mode)

@@ -131,15 +131,16 @@ int openNameIn(FolderHandle folder, const char* name, int how)
     char path[FILE_PATH_CAPACITY];
     if (!pathOfName(folder, name, path, sizeof path))
         return -1;
+    // By FILE_READ, FILE_WRITE, FILE_READ_WRITE.
+    const DWORD systemAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+    const int runtimeAccess[] = {_O_RDONLY, _O_WRONLY, _O_RDWR};
     int way = how & 3;
-    DWORD access = way == FILE_READ_WRITE ? GENERIC_READ | GENERIC_WRITE : way == FILE_WRITE ? GENERIC_WRITE : GENERIC_READ;
-    int runtimeAccess = way == FILE_READ_WRITE ? _O_RDWR : way == FILE_WRITE ? _O_WRONLY : _O_RDONLY;
     // A link followed is opened as the C runtime opens a file; one not
     // followed as itself, and shared as a POSIX file is.
-    HANDLE file = how & FILE_FOLLOWS_LINK
-        ? CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
-        : CreateFileA(path, access, shareAll, NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
-    return descriptorOf(file, runtimeAccess);
+    int follows = how & FILE_FOLLOWS_LINK;
+    HANDLE file = CreateFileA(path, systemAccess[way], follows ? FILE_SHARE_READ | FILE_SHARE_WRITE : shareAll, NULL,
+                              OPEN_EXISTING, follows ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    return descriptorOf(file, runtimeAccess[way]);
 }
 
 int createFileIn(FolderHandle folder, const char* name, int mode)
