@@ -3,7 +3,7 @@
 // through folders it holds, with the network's care for a shared folder
 // (no link followed unless asked, no open that can block or take a
 // terminal, nothing handed to a started program). The only code that
-// names the system's calls, one file per platform (os_posix.cpp,
+// names the system's file calls, one file per platform (os_posix.cpp,
 // os_windows.cpp); the calls only some systems have are in system.h. The
 // network's rules on files (textfile.cpp, filewrite.cpp, reply.cpp) are
 // written once over it. Starting and waiting for a program is the process
