@@ -4,6 +4,7 @@
 #define BROWSER_BROWSER_H
 
 #include "capacities.h"
+#include "netlib.h"
 
 // How a release that interprets lines (and the replies they set off)
 // treats them.
@@ -103,16 +104,16 @@ int composeFilteredRequest(const char* line, char* name, int nameCapacity, char*
 // Starts the server a request names, as startServer does; the first one
 // started makes the browser's own reply file, so that every server is
 // told its name (private_reply.h).
-int startRequestedServer(const char* serverName, const char* argumentText);
+ServerEnd startRequestedServer(const char* serverName, const char* argumentText);
 
 // Interprets one line: a command, or a request followed by its reply chain.
 int interpretLine(char* line);
-// After a server has ended: 1 when an interrupt or quit from the terminal
-// came while it ran, which ends what the line set off, as it ends a
+// After a server has ended with that interruption (ServerEnd): 1 when an
+// interrupt or quit from the terminal came while it ran, which ends what the line set off, as it ends a
 // shell's command list. When it ended the server, the terminal has shown
 // ^C on the line; the line is ended, so that the prompt starts one of
 // its own. Never at a pipe, where the signals end the browser itself.
-int serverWasInterrupted();
+int serverWasInterrupted(int interruption);
 
 // Entry points.
 int runPromptLoop(int argc, char** argv);

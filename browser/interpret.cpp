@@ -13,7 +13,6 @@
 
 #include "console.h"
 #include "netlib.h"
-#include "startup.h"
 #include "private_reply.h"
 #include "text.h"
 
@@ -21,23 +20,23 @@ namespace {
 
 enum { REQUEST_RAN, REQUEST_FAILED_FILTER, REQUEST_NONE };
 
-int runRequest(char* line)
+// How the line's server ended goes to *end.
+int runRequest(char* line, ServerEnd* end)
 {
     char serverName[SERVER_NAME_CAPACITY];
     if (filterOn) {
-        int launch = LAUNCH_NOT_STARTED;
         char filteredArguments[LINE_CAPACITY];
         if (composeFilteredRequest(line, serverName, sizeof serverName, filteredArguments,
                                    sizeof filteredArguments))
-            launch = startRequestedServer(serverName, filteredArguments);
-        if (launch != LAUNCH_DONE && thisRelease.lineRules->reportsFailedFilter)
+            *end = startRequestedServer(serverName, filteredArguments);
+        if (end->launch != LAUNCH_DONE && thisRelease.lineRules->reportsFailedFilter)
             return REQUEST_FAILED_FILTER;
         return REQUEST_RAN;
     }
     int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
     if (wordEnd < 0)
         return REQUEST_NONE; // white space only: nothing to request
-    startRequestedServer(serverName, line + wordEnd);
+    *end = startRequestedServer(serverName, line + wordEnd);
     return REQUEST_RAN;
 }
 
@@ -66,22 +65,23 @@ int interpretLine(char* line)
             outText(" requests\n");
             return 0;
         }
-        int outcome = runRequest(line);
+        ServerEnd end = {LAUNCH_NOT_STARTED, SERVER_NOT_INTERRUPTED};
+        int outcome = runRequest(line, &end);
         if (outcome == REQUEST_FAILED_FILTER)
             outText("ERROR\n");
         if (outcome != REQUEST_RAN)
             return 0;
         takeOwnReply();
-        if (serverWasInterrupted())
+        if (serverWasInterrupted(end.interruption))
             return 0;
         cutToLine(replyText);
         line = replyText;
     }
 }
 
-int serverWasInterrupted()
+int serverWasInterrupted(int interruption)
 {
-    if (lastServerInterruption == SERVER_ENDED_BY_INTERRUPT)
+    if (interruption == SERVER_ENDED_BY_INTERRUPT)
         outText("\n");
-    return lastServerInterruption != SERVER_NOT_INTERRUPTED;
+    return interruption != SERVER_NOT_INTERRUPTED;
 }

@@ -16,16 +16,17 @@ void requestServer(const char* line)
 {
     char serverName[SERVER_NAME_CAPACITY];
     char argumentText[LINE_CAPACITY];
+    ServerEnd end;
     if (filterOn) {
         if (!composeFilteredRequest(line, serverName, sizeof serverName, argumentText,
                                     sizeof argumentText))
             return;
-        startRequestedServer(serverName, argumentText);
+        end = startRequestedServer(serverName, argumentText);
     } else {
         int wordEnd = takeFirstWord(line, serverName, sizeof serverName);
-        startRequestedServer(serverName, wordEnd < 0 ? line : line + wordEnd);
+        end = startRequestedServer(serverName, wordEnd < 0 ? line : line + wordEnd);
     }
-    serverWasInterrupted(); // no reply to end here, only the line
+    serverWasInterrupted(end.interruption); // no reply to end here, only the line
 }
 
 } // namespace

@@ -22,7 +22,7 @@ int takeFirstWord(const char* text, char* name, int nameCapacity)
 // A browser that starts no server needs no reply file: the file is made
 // only when the first server is about to start, and a browser that only
 // shows its banner and ends costs what it always did.
-int startRequestedServer(const char* serverName, const char* argumentText)
+ServerEnd startRequestedServer(const char* serverName, const char* argumentText)
 {
     openPrivateReply();
     return startServer(serverName, argumentText);

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // runprobe's launch: refused when the parameters do not fit.
     if (parametersLength <= SHORT_LINE_MAX_CHARS) {
-        int result = startServer(name.data(), parameters.data());
+        int result = startServer(name.data(), parameters.data()).launch;
         REQUIRE(result == LAUNCH_DONE || result == LAUNCH_NOT_STARTED);
         REQUIRE(launchCount() == (result == LAUNCH_DONE ? 1 : 0));
     }

@@ -115,8 +115,13 @@ std::vector<std::string> splitFields(const uint8_t* data, size_t size)
     return fields;
 }
 
-// The process layer of the fuzz targets.
-int startProgram(const char* path, char* commandLine, int wait)
+// The process layer of the fuzz targets, which never run at a terminal.
+int prepareToOutliveInterrupts()
+{
+    return 0;
+}
+
+ServerEnd startProgram(const char* path, char* commandLine, int wait)
 {
     REQUIRE(wait == PROGRAM_WAITED_FOR);
     REQUIRE(strlen(path) < LAUNCH_PART_CAPACITY);
@@ -148,5 +153,5 @@ int startProgram(const char* path, char* commandLine, int wait)
             writeFile(net + "Return.txt", currentPlan.replies.back());
     }
     launches++;
-    return currentPlan.launchResult;
+    return {currentPlan.launchResult, SERVER_NOT_INTERRUPTED};
 }

@@ -13,23 +13,24 @@ static_assert(sizeof commandLineHead - 1 == COMMAND_LINE_HEAD_LENGTH, "the head'
 
 } // namespace
 
-int startServer(const char* serverName, const char* argumentText)
+ServerEnd startServer(const char* serverName, const char* argumentText)
 {
     // The work area of one launch: the path, then the command line. A
     // launch that does not fit is not made; no cut-down line ever runs.
     char workArea[LAUNCH_WORK_AREA];
     char* path = workArea;
     char* commandLine = workArea + LAUNCH_PART_CAPACITY;
-    lastServerInterruption = SERVER_NOT_INTERRUPTED;
+    const ServerEnd notStarted = {LAUNCH_NOT_STARTED, SERVER_NOT_INTERRUPTED};
     if (judgeServerName(serverName, SERVER_NAME_AS_LAUNCHED) != SERVER_NAME_FITS
         || !composeServerPath(path, LAUNCH_PART_CAPACITY, networkPath, serverName))
-        return LAUNCH_NOT_STARTED;
+        return notStarted;
     if (!textCopy(commandLine, LAUNCH_PART_CAPACITY, commandLineHead)
         || !textAppend(commandLine, LAUNCH_PART_CAPACITY, argumentText))
-        return LAUNCH_NOT_STARTED;
+        return notStarted;
     // The server shares the console: what the client has written must be
     // out before it, and the input the client has not read is left to it.
     outFlush();
     inputRelease();
-    return startProgram(path, commandLine, PROGRAM_WAITED_FOR);
+    return startProgram(path, commandLine,
+                        clientOutlivesServerInterrupts ? PROGRAM_WAITED_OUTLIVING_INTERRUPTS : PROGRAM_WAITED_FOR);
 }

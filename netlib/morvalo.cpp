@@ -158,7 +158,7 @@ int morvalo_start_server(const char* name, const char* argument_text)
     if (!name)
         return LAUNCH_NOT_STARTED;
     enterConsole();
-    int result = startServer(name, argument_text ? argument_text : "");
+    int result = startServer(name, argument_text ? argument_text : "").launch;
     leaveConsole();
     return result;
 }

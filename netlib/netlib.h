@@ -47,15 +47,31 @@ int judgeServerName(const char* name, int rule);
 // NAME/NAME.exe into path; 0 when it does not fit in capacity bytes.
 int composeServerPath(char* path, int capacity, const char* folder, const char* name);
 
+// How a started program ended: its launch result, and what an interrupt
+// or quit from the terminal did to it, as a client kept through them
+// sees it (any other launch always sees SERVER_NOT_INTERRUPTED): none
+// came while it ran; one came and the program ended on its own (it
+// caught it, say to clean up); or the program was ended by one.
+enum { SERVER_NOT_INTERRUPTED, SERVER_INTERRUPTED, SERVER_ENDED_BY_INTERRUPT };
+struct ServerEnd {
+    int launch;
+    int interruption;
+};
+
 // Starts the server of that name in the network directory with the
 // command line " param " + argumentText and waits for it to end.
-int startServer(const char* serverName, const char* argumentText);
+ServerEnd startServer(const char* serverName, const char* argumentText);
 // Creates a process for the executable at path with the given command
 // line, and waits for it (PROGRAM_WAITED_FOR, as every launch of the
-// network does) or leaves it to run on its own (PROGRAM_DETACHED: it
-// then leaves no child behind to be reaped, and the result tells only
-// whether it started).
-enum { PROGRAM_DETACHED = 0, PROGRAM_WAITED_FOR = 1 };
-int startProgram(const char* path, char* commandLine, int wait);
+// network does; PROGRAM_WAITED_OUTLIVING_INTERRUPTS for a client a person
+// uses at a terminal, which an interrupt or quit typed while the program
+// runs stops the program and not the client) or leaves it to run on its
+// own (PROGRAM_DETACHED: it then leaves no child behind to be reaped, and
+// the result tells only whether it started).
+enum { PROGRAM_DETACHED = 0, PROGRAM_WAITED_FOR = 1, PROGRAM_WAITED_OUTLIVING_INTERRUPTS = 2 };
+ServerEnd startProgram(const char* path, char* commandLine, int wait);
+// What the system needs done once, before the first launch, for a client
+// that outlives the interrupts typed while it waits; 1 when it is ready.
+int prepareToOutliveInterrupts();
 
 #endif

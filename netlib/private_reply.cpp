@@ -3,8 +3,15 @@
 #include "private_reply.h"
 
 #include "netlib.h"
+#include "os.h"
+#include "reply.h"
 
 int takeOwnReply()
 {
     return takePrivateReply() || takeReply();
+}
+
+void removeReplyVariable()
+{
+    removeVariable(privateReplyVariable);
 }

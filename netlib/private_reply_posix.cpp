@@ -27,22 +27,16 @@
 #include "private_reply.h"
 
 #include "capacities.h"
-#include "filewrite.h"
 #include "netlib.h"
+#include "os.h"
 #include "reply.h"
 #include "stdstreams.h"
 #include "startup.h"
-#include "system.h"
 #include "text.h"
 #include "textfile.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -66,23 +60,24 @@ enum {
     USER_FOLDER_NAME_CAPACITY = 64,
 };
 
-// The channel as the browser holds it. Descriptors are -1 when not held.
+// The channel as the browser holds it: FOLDER_NOT_HELD, and -1 for the
+// file, when not held.
 struct Channel {
     // The folder the user's folder lies in, held only when the user's
     // folder is one of this browser's own (its usual name was taken), so
     // that the end can remove that too.
-    int spareParent;
+    FolderHandle spareParent;
     // The user's folder, this browser's folder in it (locked), the file.
-    int userFolder;
-    int ownFolder;
+    FolderHandle userFolder;
+    FolderHandle ownFolder;
     int file;
-    dev_t fileDevice;
-    ino_t fileInode;
+    unsigned long long fileDevice;
+    unsigned long long fileIdentity;
     char userFolderName[USER_FOLDER_NAME_CAPACITY];
     char ownFolderName[NAME_LETTERS + 1];
 };
 
-Channel channel = {-1, -1, -1, -1, 0, 0, {0}, {0}};
+Channel channel = {FOLDER_NOT_HELD, FOLDER_NOT_HELD, FOLDER_NOT_HELD, -1, 0, 0, {0}, {0}};
 
 // The file's path, and the environment's entry "MORVALO_REPLY_FILE=PATH":
 // putenv puts this very text into the environment, so it stays here for
@@ -94,49 +89,43 @@ char variableEntry[32 + FILE_PATH_CAPACITY]; // room for the name and "="
 // is this process: a child that has not yet replaced itself (vfork) runs
 // the same handler and must leave the files alone.
 volatile sig_atomic_t channelOpen;
-pid_t owner;
+long owner;
 // Whether the channel was tried for (it is tried once, and laid out again
 // only when it is lost), and whether the user was told that none could
 // be had.
 int tried;
 int toldNone;
 
-void closeHeld(int* fd)
+void letGoOf(FolderHandle* folder)
 {
-    if (*fd >= 0)
-        close(*fd);
-    *fd = -1;
-}
-
-int openFolderAt(int parent, const char* name)
-{
-    return openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    closeFolder(*folder);
+    *folder = FOLDER_NOT_HELD;
 }
 
 // Whether the open folder is this user's own with nothing but the owner's
 // rights; one just made is given exactly those, whatever the file mask
 // took away.
-int isOwnPrivateFolder(int fd, int justMade)
+int isOwnPrivateFolder(FolderHandle folder, int justMade)
 {
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+    FileFacts facts;
+    if (!factsOfFolder(folder, &facts) || facts.kind != KIND_FOLDER || facts.owner != currentUser())
         return 0;
-    if ((info.st_mode & 07777) == 0700)
+    if (facts.mode == 0700)
         return 1;
-    return justMade && fchmod(fd, 0700) == 0;
+    return justMade && setFolderMode(folder, 0700);
 }
 
 // The folder name in parent as a private folder of this user's, made when
-// missing: its descriptor, or -1 when the name holds anything else.
-int openOwnFolder(int parent, const char* name)
+// missing; FOLDER_NOT_HELD when the name holds anything else.
+FolderHandle openOwnFolder(FolderHandle parent, const char* name)
 {
-    int made = mkdirat(parent, name, 0700) == 0;
-    if (!made && errno != EEXIST)
-        return -1;
-    int fd = openFolderAt(parent, name);
-    if (fd >= 0 && !isOwnPrivateFolder(fd, made))
-        closeHeld(&fd);
-    return fd;
+    int made = makeFolderIn(parent, name, 0700);
+    if (!made && fileFailure() != FAILED_NAME_TAKEN)
+        return FOLDER_NOT_HELD;
+    FolderHandle folder = openFolderIn(parent, name);
+    if (folder != FOLDER_NOT_HELD && !isOwnPrivateFolder(folder, made))
+        letGoOf(&folder);
+    return folder;
 }
 
 // Whether name is one that drawLetters could have drawn.
@@ -152,11 +141,11 @@ int isDrawnName(const char* name)
 // --- Removing what is left -------------------------------------------------
 
 struct Removal {
-    int folder;
+    FolderHandle folder;
     int depth;
 };
 
-void removeFolderContents(int folder, int depth);
+void removeFolderContents(FolderHandle folder, int depth);
 
 // Removes one name in a folder: a file, a link, or a folder and what it
 // holds, down to the depth left.
@@ -165,20 +154,20 @@ void removeEntry(const char* name, void* context)
     const Removal* removal = (const Removal*)context;
     if (textEqual(name, ".") || textEqual(name, ".."))
         return;
-    if (unlinkat(removal->folder, name, 0) == 0 || removal->depth <= 0)
+    if (removeNameIn(removal->folder, name) || removal->depth <= 0)
         return;
-    int inner = openFolderAt(removal->folder, name);
-    if (inner < 0)
+    FolderHandle inner = openFolderIn(removal->folder, name);
+    if (inner == FOLDER_NOT_HELD)
         return;
     removeFolderContents(inner, removal->depth - 1);
-    close(inner);
-    unlinkat(removal->folder, name, AT_REMOVEDIR);
+    closeFolder(inner);
+    removeFolderIn(removal->folder, name);
 }
 
-void removeFolderContents(int folder, int depth)
+void removeFolderContents(FolderHandle folder, int depth)
 {
     Removal removal = {folder, depth};
-    visitFolderNames(folder, removeEntry, &removal);
+    listFolder(folder, removeEntry, &removal);
 }
 
 // A browser's folder whose lock can be taken belongs to a browser that is
@@ -186,59 +175,55 @@ void removeFolderContents(int folder, int depth)
 // of a live browser, or one on a file system that locks nothing, is left.
 void removeIfGone(const char* name, void* context)
 {
-    int userFolder = *(const int*)context;
+    FolderHandle userFolder = *(const FolderHandle*)context;
     if (!isDrawnName(name) || textEqual(name, channel.ownFolderName))
         return;
-    int folder = openFolderAt(userFolder, name);
-    if (folder < 0)
+    FolderHandle folder = openFolderIn(userFolder, name);
+    if (folder == FOLDER_NOT_HELD)
         return;
-    if (flock(folder, LOCK_EX | LOCK_NB) == 0) {
+    if (lockFolder(folder) == LOCK_TAKEN) {
         removeFolderContents(folder, REMOVAL_DEPTH);
-        unlinkat(userFolder, name, AT_REMOVEDIR);
+        removeFolderIn(userFolder, name);
     }
-    close(folder);
+    closeFolder(folder);
 }
 
 // --- Laying the channel out ------------------------------------------------
 
 // This browser's folder in the user's folder, locked for the browser's
 // run, and the reply file in it. 1 when made; channel holds them.
-int makeOwnFolderAndFile(int userFolder)
+int makeOwnFolderAndFile(FolderHandle userFolder)
 {
     for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
         char name[NAME_LETTERS + 1];
         if (!drawUnguessableName(name, NAME_LETTERS))
             return 0;
-        if (mkdirat(userFolder, name, 0700) != 0) {
-            if (errno == EEXIST)
+        if (!makeFolderIn(userFolder, name, 0700)) {
+            if (fileFailure() == FAILED_NAME_TAKEN)
                 continue;
             return 0;
         }
-        int folder = openFolderAt(userFolder, name);
+        FolderHandle folder = openFolderIn(userFolder, name);
         // A starting browser may have taken the lock of the folder just
         // made, before this one did, and be removing it: another name.
-        if (folder < 0 || !isOwnPrivateFolder(folder, 1)
-            || (flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
-            closeHeld(&folder);
-            continue;
-        }
-        struct stat atName, held;
-        if (fstatat(userFolder, name, &atName, AT_SYMLINK_NOFOLLOW) != 0 || fstat(folder, &held) != 0
-            || atName.st_ino != held.st_ino || atName.st_dev != held.st_dev) {
-            closeHeld(&folder);
+        FileFacts atName, held;
+        if (folder == FOLDER_NOT_HELD || !isOwnPrivateFolder(folder, 1) || lockFolder(folder) == LOCK_BUSY
+            || !factsOfName(userFolder, name, 0, &atName) || !factsOfFolder(folder, &held)
+            || atName.kind == KIND_MISSING || atName.identity != held.identity || atName.device != held.device) {
+            letGoOf(&folder);
             continue;
         }
         textCopy(channel.ownFolderName, sizeof channel.ownFolderName, name);
         channel.ownFolder = folder;
-        int file = openat(folder, fileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                          0600);
-        struct stat info;
-        if (file < 0 || fchmod(file, 0600) != 0 || fstat(file, &info) != 0) {
-            closeHeld(&file);
+        int file = createFileIn(folder, fileName, 0600);
+        FileFacts facts;
+        if (file < 0 || !setFileMode(file, 0600) || !factsOfFile(file, &facts)) {
+            if (file >= 0)
+                closeOpened(file);
             return 0; // the caller removes what was made
         }
-        channel.fileDevice = info.st_dev;
-        channel.fileInode = info.st_ino;
+        channel.fileDevice = facts.device;
+        channel.fileIdentity = facts.identity;
         channel.file = file;
         return 1;
     }
@@ -250,12 +235,12 @@ int makeOwnFolderAndFile(int userFolder)
 // one of the browser's own, its parent.
 int openUserFolder(const char* base, const char* usualName)
 {
-    int parent = openat(AT_FDCWD, base, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (parent < 0)
+    FolderHandle parent = openFolder(base);
+    if (parent == FOLDER_NOT_HELD)
         return 0;
     channel.userFolder = openOwnFolder(parent, usualName);
-    if (channel.userFolder >= 0) {
-        close(parent);
+    if (channel.userFolder != FOLDER_NOT_HELD) {
+        closeFolder(parent);
         return textCopy(channel.userFolderName, sizeof channel.userFolderName, usualName);
     }
     for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
@@ -264,20 +249,20 @@ int openUserFolder(const char* base, const char* usualName)
         if (!drawUnguessableName(letters, NAME_LETTERS) || !textCopy(name, sizeof name, usualName)
             || !textAppend(name, sizeof name, "-") || !textAppend(name, sizeof name, letters))
             break;
-        if (mkdirat(parent, name, 0700) != 0) {
-            if (errno == EEXIST)
+        if (!makeFolderIn(parent, name, 0700)) {
+            if (fileFailure() == FAILED_NAME_TAKEN)
                 continue;
             break;
         }
-        channel.userFolder = openFolderAt(parent, name);
-        if (channel.userFolder >= 0 && isOwnPrivateFolder(channel.userFolder, 1)) {
+        channel.userFolder = openFolderIn(parent, name);
+        if (channel.userFolder != FOLDER_NOT_HELD && isOwnPrivateFolder(channel.userFolder, 1)) {
             channel.spareParent = parent;
             return textCopy(channel.userFolderName, sizeof channel.userFolderName, name);
         }
-        closeHeld(&channel.userFolder);
-        unlinkat(parent, name, AT_REMOVEDIR);
+        letGoOf(&channel.userFolder);
+        removeFolderIn(parent, name);
     }
-    close(parent);
+    closeFolder(parent);
     return 0;
 }
 
@@ -287,21 +272,23 @@ int openUserFolder(const char* base, const char* usualName)
 // a later browser finds it unlocked.
 void removeChannelFiles()
 {
-    if (channel.ownFolder >= 0)
-        unlinkat(channel.ownFolder, fileName, 0);
-    if (channel.userFolder >= 0 && channel.ownFolderName[0] != '\0')
-        unlinkat(channel.userFolder, channel.ownFolderName, AT_REMOVEDIR);
-    if (channel.spareParent >= 0)
-        unlinkat(channel.spareParent, channel.userFolderName, AT_REMOVEDIR);
+    if (channel.ownFolder != FOLDER_NOT_HELD)
+        removeNameIn(channel.ownFolder, fileName);
+    if (channel.userFolder != FOLDER_NOT_HELD && channel.ownFolderName[0] != '\0')
+        removeFolderIn(channel.userFolder, channel.ownFolderName);
+    if (channel.spareParent != FOLDER_NOT_HELD)
+        removeFolderIn(channel.spareParent, channel.userFolderName);
 }
 
 // Forgets the channel's descriptors and names.
 void letGoOfChannel()
 {
-    closeHeld(&channel.file);
-    closeHeld(&channel.ownFolder);
-    closeHeld(&channel.userFolder);
-    closeHeld(&channel.spareParent);
+    if (channel.file >= 0)
+        closeOpened(channel.file);
+    channel.file = -1;
+    letGoOf(&channel.ownFolder);
+    letGoOf(&channel.userFolder);
+    letGoOf(&channel.spareParent);
     channel.ownFolderName[0] = '\0';
     channel.userFolderName[0] = '\0';
 }
@@ -324,7 +311,7 @@ int composePlace(int which, char* base, int capacity, char* name, int nameCapaci
     for (const char* c = chosen; *c != '\0'; c++)
         onlySlashes = onlySlashes && *c == '/';
     char digits[24];
-    textFromNumber(digits, sizeof digits, (long)geteuid());
+    textFromNumber(digits, sizeof digits, currentUser());
     return !onlySlashes && textCopy(base, capacity, chosen) && textCopy(name, nameCapacity, temporaryFolderHead)
         && textAppend(name, nameCapacity, digits);
 }
@@ -346,8 +333,8 @@ int layOutChannel()
         char usualName[USER_FOLDER_NAME_CAPACITY];
         if (!composePlace(which, base, sizeof base, usualName, sizeof usualName) || !openUserFolder(base, usualName))
             continue;
-        int userFolder = channel.userFolder;
-        visitFolderNames(userFolder, removeIfGone, &userFolder);
+        FolderHandle userFolder = channel.userFolder;
+        listFolder(userFolder, removeIfGone, &userFolder);
         if (makeOwnFolderAndFile(userFolder) && composeOwnPath(base))
             return 1;
         removeChannelFiles();
@@ -361,12 +348,8 @@ int layOutChannel()
 // and a second entry would survive a replacement of the first).
 int nameChannel(int laidOut)
 {
-    unsetenv(privateReplyVariable);
-    if (!laidOut)
-        return 0;
-    return textCopy(variableEntry, sizeof variableEntry, privateReplyVariable)
-        && textAppend(variableEntry, sizeof variableEntry, "=") && textAppend(variableEntry, sizeof variableEntry, ownPath)
-        && putenv(variableEntry) == 0;
+    removeVariable(privateReplyVariable);
+    return laidOut && setVariable(privateReplyVariable, ownPath, variableEntry, sizeof variableEntry);
 }
 
 // Lays the channel out and names it; where no place takes it, a person at
@@ -392,9 +375,9 @@ int openChannel()
 // empties it.
 int takeHeldLine(int file)
 {
-    if (lseek(file, 0, SEEK_SET) != 0)
+    if (!rewindFile(file))
         return 0;
-    int taken = readFirstLineOf(file, replyText, LINE_MAX_CHARS) > 0 && ftruncate(file, 0) == 0;
+    int taken = readFirstLineOf(file, replyText, LINE_MAX_CHARS) > 0 && emptyFile(file);
     if (!taken)
         replyText[0] = '\0';
     return taken;
@@ -408,10 +391,10 @@ int takeAndRenew()
 {
     replyText[0] = '\0';
     int taken = 0;
-    int file = openat(channel.ownFolder, fileName, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int file = openNameIn(channel.ownFolder, fileName, FILE_READ_WRITE);
     if (file >= 0) {
         taken = isSoleRegularFile(file) && takeHeldLine(file);
-        close(file);
+        closeOpened(file);
     }
     channelOpen = 0;
     removeFolderContents(channel.ownFolder, REMOVAL_DEPTH);
@@ -428,7 +411,7 @@ int openPrivateReply()
     if (tried)
         return channelOpen;
     tried = 1;
-    owner = getpid();
+    owner = currentProcess();
     runAtEnd(removePrivateReply);
     return openChannel();
 }
@@ -437,18 +420,13 @@ int takePrivateReply()
 {
     if (!channelOpen)
         return 0;
-    struct stat atName;
-    if (lstat(ownPath, &atName) == 0 && atName.st_ino == channel.fileInode && atName.st_dev == channel.fileDevice
-        && S_ISREG(atName.st_mode) && atName.st_nlink == 1) {
+    FileFacts atName;
+    if (factsOfName(NAMES_ARE_PATHS, ownPath, 0, &atName) && atName.kind == KIND_REGULAR && atName.links == 1
+        && atName.identity == channel.fileIdentity && atName.device == channel.fileDevice) {
         replyText[0] = '\0';
-        return atName.st_size > 0 && takeHeldLine(channel.file);
+        return atName.size > 0 && takeHeldLine(channel.file);
     }
     return takeAndRenew();
-}
-
-void removeReplyVariable()
-{
-    unsetenv(privateReplyVariable);
 }
 
 void removePrivateReply()
@@ -457,7 +435,7 @@ void removePrivateReply()
     // out: an ending signal may come at any point of that. Removed before
     // it is marked so: a signal that comes in between removes it once
     // more, which does no harm.
-    if (getpid() != owner)
+    if (currentProcess() != owner)
         return;
     removeChannelFiles();
     channelOpen = 0;

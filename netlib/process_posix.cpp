@@ -4,7 +4,6 @@
 #include "netlib.h"
 
 #include "arguments.h"
-#include "startup.h"
 #include "system.h"
 #include "terminal_signals.h"
 #include "text.h"
@@ -120,7 +119,7 @@ int startAndWait(const char* path, char* const* argv, int* status)
 }
 
 // What the terminal's interrupt or quit did to a server that ended with
-// status (see lastServerInterruption).
+// status (see ServerEnd).
 int interruptionOf(int status)
 {
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT))
@@ -131,17 +130,17 @@ int interruptionOf(int status)
 // The same, for a client that a person uses at a terminal: an interrupt
 // or quit typed while the server runs stops the server only, and the
 // client learns that it came.
-int startAndWaitOutlivingSignals(const char* path, char* const* argv)
+ServerEnd startAndWaitOutlivingSignals(const char* path, char* const* argv)
 {
     struct sigaction previous[TERMINAL_SIGNAL_COUNT];
     catchTerminalSignals(previous);
     terminalSignalCaught = 0;
     int status = 0;
-    int result = startAndWait(path, argv, &status);
+    ServerEnd end = {startAndWait(path, argv, &status), SERVER_NOT_INTERRUPTED};
     restoreTerminalSignals(previous);
-    if (result == LAUNCH_DONE)
-        lastServerInterruption = interruptionOf(status);
-    return result;
+    if (end.launch == LAUNCH_DONE)
+        end.interruption = interruptionOf(status);
+    return end;
 }
 
 // Starts the program without waiting for it, and without leaving a child
@@ -197,23 +196,29 @@ void restoreTerminalSignals(const struct sigaction* previous)
         sigaction(terminalSignals[i], &previous[i], nullptr);
 }
 
-int startProgram(const char* path, char* commandLine, int wait)
+// The signals are caught around each wait; nothing is needed beforehand.
+int prepareToOutliveInterrupts()
+{
+    return 1;
+}
+
+ServerEnd startProgram(const char* path, char* commandLine, int wait)
 {
     char wordStore[LAUNCH_WORK_AREA];
     char* argv[LAUNCH_ARGUMENT_VECTOR_CAPACITY];
     argv[0] = (char*)"param";
+    ServerEnd end = {LAUNCH_NOT_STARTED, SERVER_NOT_INTERRUPTED};
     int count = splitCommandLine(commandLine, 1, wordStore, sizeof wordStore, argv + 1, LAUNCH_WORDS_MAX, nullptr);
     if (count < 0)
-        return LAUNCH_NOT_STARTED;
+        return end;
     argv[count + 1] = nullptr;
 
-    lastServerInterruption = SERVER_NOT_INTERRUPTED;
     markOtherFilesCloseOnExec();
     if (certainlyMissing(path))
-        return LAUNCH_NOT_STARTED;
-    if (wait == PROGRAM_DETACHED)
-        return startDetached(path, argv);
+        return end;
+    if (wait == PROGRAM_WAITED_OUTLIVING_INTERRUPTS)
+        return startAndWaitOutlivingSignals(path, argv);
     int status;
-    return clientOutlivesServerInterrupts ? startAndWaitOutlivingSignals(path, argv)
-                                          : startAndWait(path, argv, &status);
+    end.launch = wait == PROGRAM_DETACHED ? startDetached(path, argv) : startAndWait(path, argv, &status);
+    return end;
 }

@@ -2,7 +2,6 @@
 // The process layer on Windows: the server is created in the client's
 // own console with the client's start-up information, and waited for.
 #include "netlib.h"
-#include "startup.h"
 
 #include <windows.h>
 
@@ -14,7 +13,6 @@
 // client goes on, and learns that an interrupt came. The handler stays for
 // the whole run: one removed when the wait ends could be gone before the
 // console's late call reaches it.
-int clientOutlivesServerInterrupts;
 
 namespace {
 
@@ -35,16 +33,15 @@ const DWORD endedByControlC = 0xC000013AUL;
 
 } // namespace
 
-void keepClientThroughServerInterrupts()
+int prepareToOutliveInterrupts()
 {
-    if (SetConsoleCtrlHandler(keepThroughInterrupt, TRUE))
-        clientOutlivesServerInterrupts = 1;
+    return SetConsoleCtrlHandler(keepThroughInterrupt, TRUE) != 0;
 }
 
 namespace {
 
 // What the console's interrupts did to the server that has ended (see
-// lastServerInterruption); seenBefore is the count when it started.
+// ServerEnd); seenBefore is the count when it started.
 int interruptionOf(HANDLE server, LONG seenBefore)
 {
     DWORD code = 0;
@@ -103,7 +100,7 @@ LPPROC_THREAD_ATTRIBUTE_LIST limitInheritance(int count)
 
 } // namespace
 
-int startProgram(const char* path, char* commandLine, int wait)
+ServerEnd startProgram(const char* path, char* commandLine, int wait)
 {
     STARTUPINFOEXA startup;
     ZeroMemory(&startup, sizeof startup);
@@ -122,21 +119,21 @@ int startProgram(const char* path, char* commandLine, int wait)
         inherit = TRUE;
         flags = EXTENDED_STARTUPINFO_PRESENT;
     }
-    lastServerInterruption = SERVER_NOT_INTERRUPTED;
+    ServerEnd end = {LAUNCH_NOT_STARTED, SERVER_NOT_INTERRUPTED};
     LONG seenBefore = interruptsSeen;
     BOOL created = CreateProcessA(path, commandLine, NULL, NULL, inherit, flags, NULL, NULL,
                                   &startup.StartupInfo, &info);
     if (list != NULL)
         DeleteProcThreadAttributeList(list);
     if (!created)
-        return LAUNCH_NOT_STARTED;
+        return end;
 
-    int result = LAUNCH_DONE;
+    end.launch = LAUNCH_DONE;
     if (wait != PROGRAM_DETACHED && WaitForSingleObject(info.hProcess, INFINITE) != 0)
-        result = LAUNCH_WAIT_FAILED;
-    else if (wait != PROGRAM_DETACHED && clientOutlivesServerInterrupts)
-        lastServerInterruption = interruptionOf(info.hProcess, seenBefore);
+        end.launch = LAUNCH_WAIT_FAILED;
+    else if (wait == PROGRAM_WAITED_OUTLIVING_INTERRUPTS)
+        end.interruption = interruptionOf(info.hProcess, seenBefore);
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
-    return result;
+    return end;
 }

@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The reply writer: what it refuses, the temporary names it draws, and
-// where the line goes. Looking at, writing in place and sweeping the
-// reply files is the platform's part (reply_posix.cpp, reply_windows.cpp).
+// where the line goes.
 #include "reply.h"
 
 #include "capacities.h"
 #include "filewrite.h"
 #include "netfiles.h"
 #include "netlib.h"
-#include "reply_platform.h"
-#include "system.h"
+#include "os.h"
 #include "text.h"
+#include "textfile.h"
 
 #include <stdlib.h>
+#include <time.h>
 
 const char privateReplyVariable[] = "MORVALO_REPLY_FILE";
+
+namespace {
+
+enum {
+    // A temporary file's name: the head, so many random letters, the tail.
+    RANDOM_LETTERS = 12,
+    // A temporary file lives for one write. One this old was left by a
+    // writer that was killed part-way; the next writer removes it. The
+    // margin allows for clocks of machines that share the folder.
+    STALE_SECONDS = 3600,
+};
 const char replyTemporaryHead[] = "." REPLY_FILE_STEM "-";
 const char replyTemporaryTail[] = ".tmp";
 
@@ -33,11 +44,104 @@ int isReplyTemporaryName(const char* name)
     return textEqual(name + length - tail, replyTemporaryTail);
 }
 
-namespace {
+// What is at the reply file's name: nothing, a file the writer may
+// replace, or something it must not touch.
+enum { REPLY_FILE_ABSENT, REPLY_FILE_REPLACEABLE, REPLY_FILE_REFUSED };
+
+// The mode the layout tool gives a network's reply file, which a missing
+// one is made with: the owner's alone, or, in a network laid out for a
+// group (its folder group-writable and set-group-ID), the group's too. A
+// reply often carries the access key, so never the file mask's 0644.
+// NO_MODE where the system has none.
+int networkReplyMode(const char* replyPath)
+{
+    char folder[FILE_PATH_CAPACITY];
+    FileFacts facts;
+    if (!textFolderOf(folder, sizeof folder, replyPath))
+        return 0600;
+    if (!factsOfName(NAMES_ARE_PATHS, folder, 1, &facts) || facts.kind == KIND_MISSING)
+        return 0600;
+    if (facts.mode == NO_MODE)
+        return NO_MODE;
+    return (facts.mode & 02000) && (facts.mode & 0020) ? 0660 : 0600;
+}
+
+// Which it is; *mode gets the permissions of a replaceable one, or those
+// an absent one is to be made with, where the system has them; else
+// NO_MODE. A link is looked at itself, and a FIFO is never opened.
+int replyFileState(const char* replyPath, int* mode)
+{
+    *mode = NO_MODE;
+    FileFacts facts;
+    if (!factsOfName(NAMES_ARE_PATHS, replyPath, 0, &facts))
+        return REPLY_FILE_REFUSED;
+    if (facts.kind == KIND_MISSING) {
+        *mode = networkReplyMode(replyPath);
+        return REPLY_FILE_ABSENT;
+    }
+    if (facts.kind != KIND_REGULAR || facts.links != 1)
+        return REPLY_FILE_REFUSED;
+    if (facts.mode != NO_MODE)
+        *mode = facts.mode & 0666;
+    return REPLY_FILE_REPLACEABLE;
+}
+
+// Whose file may be written in place.
+enum { ANY_OWNER = 0, OWN_FILE = 1 };
+// What writing in place came to: the file is none to write, or writing
+// it failed, or it was written.
+enum { IN_PLACE_UNUSABLE = -1, IN_PLACE_FAILED = 0, IN_PLACE_WRITTEN = 1 };
+
+int writeReplyInPlace(const char* path, const char* text, int length, int whose)
+{
+    // Only a regular file is opened at all: a device or a FIFO is not.
+    FileFacts facts;
+    if (!factsOfName(NAMES_ARE_PATHS, path, 0, &facts) || facts.kind != KIND_REGULAR)
+        return IN_PLACE_UNUSABLE;
+    int fd = openNameIn(NAMES_ARE_PATHS, path, FILE_WRITE);
+    if (fd < 0)
+        return IN_PLACE_UNUSABLE;
+    // What was opened is checked, not the name: it may have changed since.
+    if (!isSoleRegularFile(fd) || (whose == OWN_FILE && (!factsOfFile(fd, &facts) || facts.owner != currentUser()))) {
+        closeOpened(fd);
+        return IN_PLACE_UNUSABLE;
+    }
+    int written = emptyFile(fd) && writeAllBytes(fd, text, length);
+    if (!closeOpened(fd))
+        written = 0;
+    return written ? IN_PLACE_WRITTEN : IN_PLACE_FAILED;
+}
+
+struct Sweep {
+    FolderHandle folder;
+    long long limit;
+};
+
+// Only the name is removed, whatever it is (a link, never what it points
+// at); a folder is left alone.
+void removeIfStale(const char* name, void* context)
+{
+    const Sweep* sweep = (const Sweep*)context;
+    FileFacts facts;
+    if (isReplyTemporaryName(name) && factsOfName(sweep->folder, name, 0, &facts) && facts.kind != KIND_MISSING
+        && facts.kind != KIND_FOLDER && facts.modified < sweep->limit)
+        removeNameIn(sweep->folder, name);
+}
+
+// Removes the temporary files in the network folder older than
+// STALE_SECONDS.
+void removeStaleReplyTemporaries()
+{
+    Sweep sweep = {openFolder(networkPath), (long long)time(NULL) - STALE_SECONDS};
+    if (sweep.folder == FOLDER_NOT_HELD)
+        return;
+    listFolder(sweep.folder, removeIfStale, &sweep);
+    closeFolder(sweep.folder);
+}
 
 const char replyFileName[] = REPLY_FILE_NAME;
 // A temporary file is named beside the reply file: the network path, a
-// head, random letters, a tail (reply_platform.h). The letters are drawn
+// head, random letters, a tail. The letters are drawn
 // from the system's random source, so that nobody can plant the names a
 // writer will use.
 const char nameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -96,7 +200,7 @@ int writeNetworkReply(const char* text, int length)
         // whoever could take and empty the reply file before still can (the
         // members of a group, in a network for a group).
         int made = replaceThroughFreshFile(NAMES_ARE_PATHS, temporaryPath, replyPath,
-                                           mode < 0 ? FRESH_NO_MODE : mode, FRESH_NO_GROUP, text, length, -1);
+                                           mode == NO_MODE ? FRESH_NO_MODE : mode, FRESH_NO_GROUP, text, length, -1);
         if (made == FRESH_REPLACED)
             return REPLY_WRITTEN;
         if (made == FRESH_FAILED)

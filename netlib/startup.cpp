@@ -24,9 +24,11 @@ int beginProgram(int& argc, char**& argv, int rules)
     if ((rules & START_NEEDS_KEY) && (argc < 2 || !checkAccessKey(argv[1])))
         return 0;
     if ((rules & START_TERMINAL_CLIENT) && standardStreamsAreTerminal())
-        keepClientThroughServerInterrupts();
+        clientOutlivesServerInterrupts = prepareToOutliveInterrupts();
     return 1;
 }
+
+int clientOutlivesServerInterrupts;
 
 int finishProgram()
 {
@@ -35,8 +37,6 @@ int finishProgram()
     runEndCleanups();
     return 0;
 }
-
-int lastServerInterruption;
 
 namespace {
 

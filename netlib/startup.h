@@ -37,22 +37,11 @@ int finishProgram();
 // settings it inherited (the platform's part of beginProgram).
 void settleInheritedSignals();
 
-// Keeps this client through an interrupt or quit from the terminal while
-// a server runs; the server itself gets the default actions (the
-// platform's part of beginProgram, at a terminal only).
-void keepClientThroughServerInterrupts();
-
-// Set by keepClientThroughServerInterrupts where the process layer does
-// the keeping around each wait.
+// Set at a terminal client (START_TERMINAL_CLIENT) where the process
+// layer can keep it through an interrupt or quit from the terminal while
+// a server runs, which each launch then asks of it; the server itself
+// gets the default actions.
 extern int clientOutlivesServerInterrupts;
-
-// What an interrupt or quit from the terminal did to the server that the
-// last launch waited for, as a client kept through them sees it (any
-// other client always sees SERVER_NOT_INTERRUPTED): none came while it
-// ran; one came and the server ended on its own (it caught it, say to
-// clean up); or the server was ended by one. Set by the process layer.
-enum { SERVER_NOT_INTERRUPTED, SERVER_INTERRUPTED, SERVER_ENDED_BY_INTERRUPT };
-extern int lastServerInterruption;
 
 // Ends a client whose server was ended by an interrupt from the terminal
 // as that server ended, so that its own client sees an interrupted server

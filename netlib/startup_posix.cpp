@@ -16,18 +16,6 @@ void settleInheritedSignals()
     signal(SIGCHLD, SIG_DFL);
 }
 
-// An interrupt or quit from the terminal goes to every program in the
-// foreground, the client and the server it waits for alike. While it
-// waits, the client catches the two (process_posix.cpp): a caught signal
-// is put back to its default action by execve, where an ignored one would
-// stay ignored, so the server still stops.
-int clientOutlivesServerInterrupts;
-
-void keepClientThroughServerInterrupts()
-{
-    clientOutlivesServerInterrupts = 1;
-}
-
 void endAsInterrupted()
 {
     finishProgram();

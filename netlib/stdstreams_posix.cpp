@@ -84,11 +84,9 @@ void writeStandardOutput(const char* bytes, int count)
 int readStandardInput(char* target, int count)
 {
     for (;;) {
-        long got = (long)read(0, target, (size_t)count);
+        long got = readFileBytes(0, target, count);
         if (got >= 0)
             return (int)got;
-        if (errno == EINTR)
-            continue;
         // Input that a server left non-blocking has not ended: it blocks
         // again, or the read waits for the next line as a blocking one
         // would.

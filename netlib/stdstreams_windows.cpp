@@ -30,13 +30,8 @@ void writeStandardOutput(const char* bytes, int count)
 
 int readStandardInput(char* target, int count)
 {
-    for (;;) {
-        int got = _read(0, target, (unsigned)count);
-        if (got >= 0)
-            return got;
-        if (errno != EINTR)
-            return 0;
-    }
+    long got = readFileBytes(0, target, count);
+    return got > 0 ? (int)got : 0;
 }
 
 // Windows has no non-blocking mode that a server could leave behind on a

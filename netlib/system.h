@@ -2,11 +2,14 @@
 // What the library asks of the system beyond POSIX or Windows themselves:
 // calls that only some systems have. Linux has its own file
 // (system_linux.cpp), every other POSIX system a portable one
-// (system_unix.cpp), Windows its own (system_windows.cpp); a port to a
-// new system is a new file of these few functions. The program's own path
-// belongs here too (ownExecutablePath, arguments.h).
+// (system_unix.cpp), Windows has them in its system file (os_windows.cpp);
+// a port to a new POSIX system is a new file of these few functions. The
+// program's own path belongs here too (ownExecutablePath, arguments.h).
+// The rest of the system is os.h.
 #ifndef NETLIB_SYSTEM_H
 #define NETLIB_SYSTEM_H
+
+#include <errno.h>
 
 // Fills bytes from the system's random source; 1 when all were drawn.
 int systemRandomBytes(unsigned char* bytes, int count);
@@ -17,9 +20,20 @@ int systemRandomBytes(unsigned char* bytes, int count);
 // are, a size of 0 tells an empty file without reading it.
 int folderSizesAreCurrent(const char* folder);
 
+// Makes the call again while a signal breaks it off: the one place that
+// does so.
+template <typename Call> long retriedWhileInterrupted(Call call)
+{
+    long result;
+    do
+        result = (long)call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
 // --- POSIX systems ---
 
-// What every POSIX system has (system_posix.cpp).
+// What every POSIX system has (os_posix.cpp).
 // Fills bytes from /dev/urandom; 1 when all were drawn.
 int randomFromDevice(unsigned char* bytes, int count);
 // Waits until the descriptor is ready for events (poll's POLLIN,
@@ -45,5 +59,11 @@ int markListedFilesCloseOnExec();
 // reads the names straight from the kernel, with no directory stream, so
 // nothing is allocated.
 int visitFolderNames(int folderFd, void (*visit)(const char* name, void* context), void* context);
+
+// --- Windows ---
+
+// The user's temporary folder, with its trailing separator
+// (os_windows.cpp); its length, or 0.
+int userTemporaryFolder(char* path, int capacity);
 
 #endif

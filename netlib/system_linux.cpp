@@ -127,9 +127,7 @@ int systemRandomBytes(unsigned char* bytes, int count)
 {
     int filled = 0;
     while (filled < count) {
-        long got = (long)getrandom(bytes + filled, (size_t)(count - filled), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
+        long got = retriedWhileInterrupted([&] { return getrandom(bytes + filled, (size_t)(count - filled), 0); });
         if (got < 0)
             // A kernel without the call still has the device.
             return errno == ENOSYS ? randomFromDevice(bytes, count) : 0;

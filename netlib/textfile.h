@@ -2,6 +2,9 @@
 #ifndef NETLIB_TEXTFILE_H
 #define NETLIB_TEXTFILE_H
 
+// Reading an open file (readFileBytes) is the system layer's.
+#include "os.h"
+
 // Reads the first line of the text file at path into line, by the text
 // reading rule of the network's files: every carriage return is dropped,
 // the first Ctrl-Z ends the data, the line ends after its line feed (which
@@ -14,10 +17,6 @@ int readFirstLine(const char* path, char* line, int maxChars, int followLinks);
 
 // The same for a file opened already, read from where it stands.
 int readFirstLineOf(int fd, char* line, int maxChars);
-
-// Reads up to count bytes of an open file, again where a signal broke the
-// read off; 0 at the end, -1 on failure.
-long readFileBytes(int fd, char* bytes, long count);
 
 // Takes a reply: reads the first line of the reply file at path into line
 // by the same rule, and empties the file, both through one open of it, so

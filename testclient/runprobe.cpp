@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     outText("\nRun server:\n");
     // A parameters line that does not fit is not cut down and run.
     int result = parametersLength > SHORT_LINE_MAX_CHARS ? LAUNCH_NOT_STARTED
-                                                   : startServer(serverName, parameters);
+                                                   : startServer(serverName, parameters).launch;
     outText("\nOmbrel result:");
     outNumber(result);
     outText("\n");

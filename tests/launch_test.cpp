@@ -98,7 +98,7 @@ struct Launch {
 Launch launch(const std::string& name, const std::string& argumentText)
 {
     int result = -1;
-    Captured seen = capture([&] { result = startServer(name.c_str(), argumentText.c_str()); });
+    Captured seen = capture([&] { result = startServer(name.c_str(), argumentText.c_str()).launch; });
     return {result, seen.out, seen.err};
 }
 
@@ -356,7 +356,7 @@ TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
     std::string commandLine = " param " + marker;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    EXPECT_EQ(startProgram(path.c_str(), line.data(), PROGRAM_DETACHED), LAUNCH_DONE);
+    EXPECT_EQ(startProgram(path.c_str(), line.data(), PROGRAM_DETACHED).launch, LAUNCH_DONE);
     // No child of this process is left, ended or running.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -366,7 +366,7 @@ TEST(Launch, StartWithoutWaitingLeavesNoChildBehind)
     EXPECT_EQ(readFile(marker), "ran\n");
 
     std::string missing = net.netDir() + "none/none.exe";
-    EXPECT_EQ(startProgram(missing.c_str(), line.data(), PROGRAM_DETACHED), LAUNCH_NOT_STARTED);
+    EXPECT_EQ(startProgram(missing.c_str(), line.data(), PROGRAM_DETACHED).launch, LAUNCH_NOT_STARTED);
     std::string folder = net.netDir() + "later";
-    EXPECT_EQ(startProgram(folder.c_str(), line.data(), PROGRAM_DETACHED), LAUNCH_NOT_STARTED);
+    EXPECT_EQ(startProgram(folder.c_str(), line.data(), PROGRAM_DETACHED).launch, LAUNCH_NOT_STARTED);
 }

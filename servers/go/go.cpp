@@ -64,16 +64,17 @@ const char keyOption[] = "--key";
 
 // Starts the server words[0] with the words after it; with a key, the key
 // comes first unless those words begin with it already.
-int startNamedServer(const char* key, char* const* words, int count)
+ServerEnd startNamedServer(const char* key, char* const* words, int count)
 {
     char argumentText[ARGUMENT_TEXT_CAPACITY];
+    const ServerEnd notStarted = {LAUNCH_NOT_STARTED, SERVER_NOT_INTERRUPTED};
     char* const* further = words + 1;
     int furtherCount = count - 1;
     argumentText[0] = '\0';
     if (key) {
         if (!textAppend(argumentText, sizeof argumentText, " ")
             || !appendQuotedArgument(argumentText, sizeof argumentText, key, platformLeadByte))
-            return LAUNCH_NOT_STARTED;
+            return notStarted;
         if (furtherCount > 0 && textEqual(further[0], key)) {
             further++;
             furtherCount--;
@@ -81,7 +82,7 @@ int startNamedServer(const char* key, char* const* words, int count)
     }
     int used = textLength(argumentText);
     if (!composeArgumentText(argumentText + used, (int)sizeof argumentText - used, further, furtherCount))
-        return LAUNCH_NOT_STARTED;
+        return notStarted;
     return startServer(words[0], argumentText);
 }
 
@@ -104,13 +105,13 @@ int main(int argc, char** argv)
     if (count < 1)
         return finishProgram();
 
-    int result = startNamedServer(key, words, count);
-    if (result == LAUNCH_NOT_STARTED) {
+    ServerEnd end = startNamedServer(key, words, count);
+    if (end.launch == LAUNCH_NOT_STARTED) {
         outText("go: cannot start server ");
         outShownName(words[0]);
         outText("\n");
     }
-    if (lastServerInterruption == SERVER_ENDED_BY_INTERRUPT)
+    if (end.interruption == SERVER_ENDED_BY_INTERRUPT)
         endAsInterrupted();
     return finishProgram();
 }
