@@ -186,6 +186,12 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         // An empty group (an unset variable) names no group, root's least.
         {{"create", "--group", "", "new net", "desk"}, 1, "morvalo-netsetup: no group  is known here\n"},
         {{"create", "--group=", "new net", "desk"}, 1, "morvalo-netsetup: no group  is known here\n"},
+        // A number names a group only up to the largest a group can have.
+        {{"create", "--group", "2147483648", "new net", "desk"}, 1,
+         "morvalo-netsetup: no group 2147483648 is known here\n"},
+        {{"create", "--group", "99999999999999999999", "new net", "desk"}, 1,
+         "morvalo-netsetup: no group 99999999999999999999 is known here\n"},
+        {{"create", "--group", "12x", "new net", "desk"}, 1, "morvalo-netsetup: no group 12x is known here\n"},
         {{"create", "--group", "x", "--no-group", "new net", "desk"}, 2},
         {{"create", "--new-key", "--group", "no such group here", "my net", "desk"}, 1},
         {{"add", "my net", "x"}, 2},
