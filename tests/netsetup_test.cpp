@@ -278,6 +278,15 @@ TEST(NetSetup, CommandsTakeOptionsAnywhereAndDoWhatTheyAreAskedOnly)
              writeFile(place.root() + "/outside/notes.txt", "mine\n");
              symlink((place.root() + "/outside").c_str(), (place.net + "mine/data").c_str());
          }},
+        {"remove: a folder of more names than are taken at a time", {"remove", "my net", "mine"}, 0, "",
+         "my net/clocker", "my net/mine",
+         [](const Place& place) {
+             mkdir((place.net + "mine/logs").c_str(), 0755);
+             for (int i = 0; i < 40; i++) {
+                 writeFile(place.net + "mine/data" + std::to_string(i), "x");
+                 writeFile(place.net + "mine/logs/day" + std::to_string(i), "x");
+             }
+         }},
         {"remove: no such server", {"remove", "my net", "nosuch"}, 1, "", "", ""},
         {"remove: a name that leaves the network", {"remove", "my net", ".."}, 1, "", "my net/Key.txt", ""},
         {"check", {"check", "desk"}, 0, "ok    server ", "", ""},
