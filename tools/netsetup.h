@@ -293,7 +293,8 @@ ServerState judgeServer(const char* net, const char* name);
 int serverNames(FolderHandle netFolder, char names[][NAME_CAPACITY]);
 // Makes the server folder NAME in the network folder held, and copies the
 // program in as NAME.exe; net names the network folder in messages.
-int placeServer(FolderHandle netFolder, const char* net, const char* name, const char* program, long group, int replace);
+int placeServer(FolderHandle netFolder, const char* net, const char* name, const char* program, long group,
+                int replace);
 
 // --- what the tool says (usage.cpp: on the standard output) ---
 

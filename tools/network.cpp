@@ -38,7 +38,8 @@ int serverFolderUsable(const char* net, const char* name)
 
 // The folder is never a link, whatever takes its name meanwhile: the copy
 // goes into the folder that was checked.
-int placeServer(FolderHandle netFolder, const char* net, const char* name, const char* program, long group, int replace)
+int placeServer(FolderHandle netFolder, const char* net, const char* name, const char* program, long group,
+                int replace)
 {
     char target[TOOL_PATH_CAPACITY];
     char file[NAME_CAPACITY];
