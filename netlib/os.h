@@ -26,8 +26,11 @@ enum { FOLDER_NOT_HELD = -1, NAMES_ARE_PATHS = -2 };
 // The folder at path (a link is followed); FOLDER_NOT_HELD when it cannot be
 // held.
 FolderHandle openFolder(const char* path);
-// The folder name in folder, no link followed; FOLDER_NOT_HELD when it is none.
-FolderHandle openFolderIn(FolderHandle folder, const char* name);
+// The folder name in folder, a link in its place followed only when
+// followLink; FOLDER_NOT_HELD when it is none. On Windows the folder is
+// held so that nobody can rename or remove it meanwhile: a name in it,
+// reached by its path, stays inside it.
+FolderHandle openFolderIn(FolderHandle folder, const char* name, int followLink);
 void closeFolder(FolderHandle folder);
 
 // How a file is opened; combine with |. Without FILE_FOLLOWS_LINK a link
@@ -47,8 +50,9 @@ int openNameIn(FolderHandle folder, const char* name, int how);
 // nothing of that name is (a link included), with mode where the system
 // has modes; -1 when it cannot be made.
 int createFileIn(FolderHandle folder, const char* name, int mode);
-// Why the last open, creation or folder making failed.
-enum { FAILED_OTHERWISE, FAILED_NAME_TAKEN, FAILED_NAME_MISSING };
+// Why the last open, creation, folder making or change of a folder's
+// group failed.
+enum { FAILED_OTHERWISE, FAILED_NAME_TAKEN, FAILED_NAME_MISSING, FAILED_NOT_PERMITTED };
 int fileFailure();
 // Closes the file, letting go of its lock; 1 when what was written is
 // kept.
@@ -66,13 +70,14 @@ int emptyFile(int fd);
 
 // What a name holds, or an open file is.
 enum { KIND_MISSING, KIND_REGULAR, KIND_FOLDER, KIND_LINK, KIND_OTHER };
-// Where the system has no owners or no modes, owner is NO_OWNER and mode
-// NO_MODE.
+// Where the system has no owners, groups or modes, owner and group are
+// NO_OWNER and mode NO_MODE.
 enum { NO_OWNER = -1, NO_MODE = -1 };
 struct FileFacts {
     int kind;
     long links;
     long owner;
+    long group;
     // The permission bits and set-ID bits (07777).
     int mode;
     long long size;
@@ -103,6 +108,9 @@ long currentUser();
 int setFileGroup(int fd, long group);
 int setFileMode(int fd, int mode);
 int setFolderMode(FolderHandle folder, int mode);
+// Gives the held folder a group; 1 when it has it (fileFailure tells
+// FAILED_NOT_PERMITTED where the user may not give that group).
+int setFolderGroup(FolderHandle folder, long group);
 
 // Makes the folder name in folder with mode; 1 when made (fileFailure
 // tells why not).
@@ -115,7 +123,8 @@ int removeFolderIn(FolderHandle folder, const char* name);
 // there (a link is replaced, never followed); 1 when it did.
 int replaceName(FolderHandle folder, const char* fresh, const char* name);
 // Calls visit with each name in the folder ("." and ".." included where
-// the system lists them); 1 when the folder was read to its end.
+// the system lists them), from its first name however often the folder
+// was listed before; 1 when the folder was read to its end.
 int listFolder(FolderHandle folder, void (*visit)(const char* name, void* context), void* context);
 
 // A lock of the process's own on an open file or a held folder, let go of

@@ -33,7 +33,10 @@ int failure = FAILED_OTHERWISE;
 int noteFailure(int result)
 {
     if (result < 0)
-        failure = errno == EEXIST ? FAILED_NAME_TAKEN : errno == ENOENT ? FAILED_NAME_MISSING : FAILED_OTHERWISE;
+        failure = errno == EEXIST ? FAILED_NAME_TAKEN
+            : errno == ENOENT     ? FAILED_NAME_MISSING
+            : errno == EPERM      ? FAILED_NOT_PERMITTED
+                                  : FAILED_OTHERWISE;
     return result;
 }
 
@@ -51,6 +54,7 @@ void fillFacts(const struct stat& info, FileFacts* facts)
     facts->kind = kindOf(info.st_mode);
     facts->links = (long)info.st_nlink;
     facts->owner = (long)info.st_uid;
+    facts->group = (long)info.st_gid;
     facts->mode = (int)(info.st_mode & 07777);
     facts->size = (long long)info.st_size;
     facts->modified = (long long)info.st_mtime;
@@ -72,10 +76,11 @@ FolderHandle openFolder(const char* path)
     return retriedWhileInterrupted([&] { return openat(AT_FDCWD, path, O_RDONLY | O_DIRECTORY | projectFlags); });
 }
 
-FolderHandle openFolderIn(FolderHandle folder, const char* name)
+FolderHandle openFolderIn(FolderHandle folder, const char* name, int followLink)
 {
+    int links = followLink ? 0 : O_NOFOLLOW;
     return retriedWhileInterrupted(
-        [&] { return openat(folderOf(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | projectFlags); });
+        [&] { return openat(folderOf(folder), name, O_RDONLY | O_DIRECTORY | links | projectFlags); });
 }
 
 void closeFolder(FolderHandle folder)
@@ -197,6 +202,11 @@ int setFolderMode(FolderHandle folder, int mode)
     return setFileMode((int)folder, mode);
 }
 
+int setFolderGroup(FolderHandle folder, long group)
+{
+    return noteFailure(fchown((int)folder, (uid_t)-1, (gid_t)group)) == 0;
+}
+
 int makeFolderIn(FolderHandle folder, const char* name, int mode)
 {
     return noteFailure(mkdirat(folderOf(folder), name, (mode_t)mode)) == 0;
@@ -219,6 +229,9 @@ int replaceName(FolderHandle folder, const char* fresh, const char* name)
 
 int listFolder(FolderHandle folder, void (*visit)(const char* name, void* context), void* context)
 {
+    // Listing moves the folder's position, which reading starts from.
+    if (lseek((int)folder, 0, SEEK_SET) != 0)
+        return 0;
     return visitFolderNames((int)folder, visit, context);
 }
 

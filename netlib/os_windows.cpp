@@ -39,13 +39,34 @@ void noteFailure()
                                                                           : FAILED_OTHERWISE;
 }
 
-// The path of name in folder.
+// The length of head when text starts with it, else 0.
+int headLength(const char* text, const char* head)
+{
+    int length = 0;
+    for (; head[length] != '\0'; length++)
+        if (text[length] != head[length])
+            return 0;
+    return length;
+}
+
+// The path of name in folder. The system tells a held folder's path
+// after "\\?\", which would keep it from reading "." and ".." in the name
+// joined to it: the path is taken without (a share's as \\server\share).
 int pathOfName(FolderHandle folder, const char* name, char* path, int capacity)
 {
     if (folder == NAMES_ARE_PATHS)
         return textCopy(path, capacity, name);
-    DWORD length = GetFinalPathNameByHandleA((HANDLE)folder, path, (DWORD)capacity, FILE_NAME_NORMALIZED);
-    return length > 0 && length < (DWORD)capacity && textAppend(path, capacity, "\\")
+    char held[FILE_PATH_CAPACITY];
+    DWORD length = GetFinalPathNameByHandleA((HANDLE)folder, held, sizeof held, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= sizeof held)
+        return 0;
+    int share = headLength(held, "\\\\?\\UNC\\");
+    int plain = share > 0 ? share : headLength(held, "\\\\?\\");
+    if (!textCopy(path, capacity, share > 0 ? "\\\\" : "") || !textAppend(path, capacity, held + plain))
+        return 0;
+    // A drive's root ends in a separator already.
+    int joined = textLength(path);
+    return (joined > 0 && path[joined - 1] == '\\' ? 1 : textAppend(path, capacity, "\\"))
         && textAppend(path, capacity, name);
 }
 
@@ -87,6 +108,7 @@ int factsOfHandle(HANDLE file, FileFacts* facts)
                                                             : KIND_REGULAR;
     facts->links = (long)info.nNumberOfLinks;
     facts->owner = NO_OWNER;
+    facts->group = NO_OWNER;
     facts->mode = NO_MODE;
     facts->size = (long long)info.nFileSizeHigh << 32 | info.nFileSizeLow;
     facts->modified = secondsOf(info.ftLastWriteTime);
@@ -106,13 +128,16 @@ FolderHandle openFolder(const char* path)
     return folder == INVALID_HANDLE_VALUE ? (FolderHandle)FOLDER_NOT_HELD : (FolderHandle)folder;
 }
 
-FolderHandle openFolderIn(FolderHandle folder, const char* name)
+FolderHandle openFolderIn(FolderHandle folder, const char* name, int followLink)
 {
     char path[FILE_PATH_CAPACITY];
     if (!pathOfName(folder, name, path, sizeof path))
         return FOLDER_NOT_HELD;
-    HANDLE inner = CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, shareAll, NULL, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    // Not shared for deleting: while it is held, nobody can rename or
+    // remove the folder or put a link in its place.
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE inner = CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               NULL, OPEN_EXISTING, flags, NULL);
     FileFacts facts;
     if (inner != INVALID_HANDLE_VALUE && factsOfHandle(inner, &facts) && facts.kind == KIND_FOLDER)
         return (FolderHandle)inner;
@@ -250,6 +275,12 @@ int setFolderMode(FolderHandle, int)
     return 1;
 }
 
+int setFolderGroup(FolderHandle, long)
+{
+    failure = FAILED_OTHERWISE;
+    return 0;
+}
+
 int makeFolderIn(FolderHandle folder, const char* name, int mode)
 {
     (void)mode;
@@ -289,8 +320,9 @@ int listFolder(FolderHandle folder, void (*visit)(const char* name, void* contex
         return 0;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
+    // A drive's root has no "." and "..", and may have no name at all.
     if (search == INVALID_HANDLE_VALUE)
-        return 0;
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
     do
         visit(found.cFileName, context);
     while (FindNextFileA(search, &found));

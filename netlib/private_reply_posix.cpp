@@ -122,7 +122,7 @@ FolderHandle openOwnFolder(FolderHandle parent, const char* name)
     int made = makeFolderIn(parent, name, 0700);
     if (!made && fileFailure() != FAILED_NAME_TAKEN)
         return FOLDER_NOT_HELD;
-    FolderHandle folder = openFolderIn(parent, name);
+    FolderHandle folder = openFolderIn(parent, name, 0);
     if (folder != FOLDER_NOT_HELD && !isOwnPrivateFolder(folder, made))
         letGoOf(&folder);
     return folder;
@@ -156,7 +156,7 @@ void removeEntry(const char* name, void* context)
         return;
     if (removeNameIn(removal->folder, name) || removal->depth <= 0)
         return;
-    FolderHandle inner = openFolderIn(removal->folder, name);
+    FolderHandle inner = openFolderIn(removal->folder, name, 0);
     if (inner == FOLDER_NOT_HELD)
         return;
     removeFolderContents(inner, removal->depth - 1);
@@ -178,7 +178,7 @@ void removeIfGone(const char* name, void* context)
     FolderHandle userFolder = *(const FolderHandle*)context;
     if (!isDrawnName(name) || textEqual(name, channel.ownFolderName))
         return;
-    FolderHandle folder = openFolderIn(userFolder, name);
+    FolderHandle folder = openFolderIn(userFolder, name, 0);
     if (folder == FOLDER_NOT_HELD)
         return;
     if (lockFolder(folder) == LOCK_TAKEN) {
@@ -203,7 +203,7 @@ int makeOwnFolderAndFile(FolderHandle userFolder)
                 continue;
             return 0;
         }
-        FolderHandle folder = openFolderIn(userFolder, name);
+        FolderHandle folder = openFolderIn(userFolder, name, 0);
         // A starting browser may have taken the lock of the folder just
         // made, before this one did, and be removing it: another name.
         FileFacts atName, held;
@@ -254,7 +254,7 @@ int openUserFolder(const char* base, const char* usualName)
                 continue;
             break;
         }
-        channel.userFolder = openFolderIn(parent, name);
+        channel.userFolder = openFolderIn(parent, name, 0);
         if (channel.userFolder != FOLDER_NOT_HELD && isOwnPrivateFolder(channel.userFolder, 1)) {
             channel.spareParent = parent;
             return textCopy(channel.userFolderName, sizeof channel.userFolderName, name);

@@ -70,11 +70,23 @@ long textNumberAfter(const char* text, const char* head)
     for (; *head != '\0'; head++, text++)
         if (*text != *head)
             return -1;
+    const char* end;
+    long number = textLeadingNumber(text, 999999999, &end);
+    return number >= 0 && *end == '\0' ? number : -1;
+}
+
+long textLeadingNumber(const char* text, long most, const char** end)
+{
     long number = 0;
     const char* digit = text;
-    for (; *digit >= '0' && *digit <= '9' && number < 1000000000 / 10; digit++)
+    for (; *digit >= '0' && *digit <= '9'; digit++) {
+        // Checked before it grows, so that it never passes what a long holds.
+        if (number > (most - (*digit - '0')) / 10)
+            return -1;
         number = number * 10 + (*digit - '0');
-    return *digit == '\0' && digit != text ? number : -1;
+    }
+    *end = digit;
+    return digit != text ? number : -1;
 }
 
 int textFolderOf(char* folder, int capacity, const char* path)

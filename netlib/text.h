@@ -22,5 +22,8 @@ int textFolderOf(char* folder, int capacity, const char* path);
 // process number or a file descriptor is written in a name: digits only,
 // at least one, below a billion; -1 when text is anything else.
 long textNumberAfter(const char* text, const char* head);
+// The number that the digits text starts with spell in decimal: at least
+// one digit, at most most; -1 otherwise. *end is then past the digits.
+long textLeadingNumber(const char* text, long most, const char** end);
 
 #endif

@@ -186,6 +186,12 @@ TEST(NetSetup, MisuseFailsWithAMessageAndChangesNothing)
         // An empty group (an unset variable) names no group, root's least.
         {{"create", "--group", "", "new net", "desk"}, 1, "morvalo-netsetup: no group  is known here\n"},
         {{"create", "--group=", "new net", "desk"}, 1, "morvalo-netsetup: no group  is known here\n"},
+        // A number names a group only up to the largest a group can have.
+        {{"create", "--group", "2147483648", "new net", "desk"}, 1,
+         "morvalo-netsetup: no group 2147483648 is known here\n"},
+        {{"create", "--group", "99999999999999999999", "new net", "desk"}, 1,
+         "morvalo-netsetup: no group 99999999999999999999 is known here\n"},
+        {{"create", "--group", "12x", "new net", "desk"}, 1, "morvalo-netsetup: no group 12x is known here\n"},
         {{"create", "--group", "x", "--no-group", "new net", "desk"}, 2},
         {{"create", "--new-key", "--group", "no such group here", "my net", "desk"}, 1},
         {{"add", "my net", "x"}, 2},
@@ -271,6 +277,15 @@ TEST(NetSetup, CommandsTakeOptionsAnywhereAndDoWhatTheyAreAskedOnly)
              mkdir((place.root() + "/outside").c_str(), 0755);
              writeFile(place.root() + "/outside/notes.txt", "mine\n");
              symlink((place.root() + "/outside").c_str(), (place.net + "mine/data").c_str());
+         }},
+        {"remove: a folder of more names than are taken at a time", {"remove", "my net", "mine"}, 0, "",
+         "my net/clocker", "my net/mine",
+         [](const Place& place) {
+             mkdir((place.net + "mine/logs").c_str(), 0755);
+             for (int i = 0; i < 40; i++) {
+                 writeFile(place.net + "mine/data" + std::to_string(i), "x");
+                 writeFile(place.net + "mine/logs/day" + std::to_string(i), "x");
+             }
          }},
         {"remove: no such server", {"remove", "my net", "nosuch"}, 1, "", "", ""},
         {"remove: a name that leaves the network", {"remove", "my net", ".."}, 1, "", "my net/Key.txt", ""},

@@ -16,7 +16,7 @@ struct AddRun {
     const char* netGiven = "";  // NETDIR as given
     const char* name = "";      // the server's name
     const char* program = "";   // the program to copy in
-    int netFolder = NO_FOLDER;
+    FolderHandle netFolder = FOLDER_NOT_HELD;
     char net[TOOL_PATH_CAPACITY];    // absolute, with its trailing separator
     char target[TOOL_PATH_CAPACITY]; // the server's program once added
 };
@@ -46,7 +46,7 @@ int enterNetwork(AddRun* run)
 {
     const AddRun& asked = *run;
     run->netFolder = holdFolder(asked.netGiven);
-    if (run->netFolder == NO_FOLDER || !fullFolderPath(asked.netGiven, run->net, sizeof run->net))
+    if (run->netFolder == FOLDER_NOT_HELD || !fullFolderPath(asked.netGiven, run->net, sizeof run->net))
         return failCannotEnter(asked.netGiven);
     if (!serverFolderUsable(run->net, asked.name))
         return failForeignFolder(run->net, asked.name);

@@ -83,10 +83,10 @@ int checkSetting(CheckRun* run, const char* work)
 }
 
 // The network folder, and the group it is laid out for.
-int checkNetworkFolder(CheckRun* run, int* netFolder)
+int checkNetworkFolder(CheckRun* run, FolderHandle* netFolder)
 {
     *netFolder = holdFolder(run->net);
-    if (*netFolder == NO_FOLDER) {
+    if (*netFolder == FOLDER_NOT_HELD) {
         found(run, CHECK_FAILS, "network folder ", run->net, " is no folder you can enter");
         return 0;
     }
@@ -161,7 +161,7 @@ void checkReply(CheckRun* run)
         found(run, CHECK_OK, "reply file ", path, " (", access, ")");
 }
 
-void checkServers(CheckRun* run, int netFolder)
+void checkServers(CheckRun* run, FolderHandle netFolder)
 {
     char names[LISTED_MAX][NAME_CAPACITY];
     int count = serverNames(netFolder, names);
@@ -189,12 +189,12 @@ int checkWorkFolder(const CommandLine& asked)
     CheckRun run;
     if (!checkSetting(&run, asked.operands[0]))
         return STATUS_FAILED;
-    int netFolder = NO_FOLDER;
+    FolderHandle netFolder = FOLDER_NOT_HELD;
     if (checkNetworkFolder(&run, &netFolder)) {
         checkKey(&run);
         checkReply(&run);
         checkServers(&run, netFolder);
     }
-    releaseFolder(netFolder);
+    closeFolder(netFolder);
     return run.failed ? STATUS_FAILED : STATUS_DONE;
 }

@@ -37,7 +37,7 @@ struct CreateRun {
     char key[NETWORK_TEXT_CAPACITY];
     int keyLength = 0;
     char netPath[TOOL_PATH_CAPACITY]; // absolute, with its trailing separator
-    int netFolder = NO_FOLDER;
+    FolderHandle netFolder = FOLDER_NOT_HELD;
     Desk desk;
 };
 
@@ -76,13 +76,13 @@ int findShippedPrograms(CreateRun* run)
 // The key of the network in the folder held: the first line of a key file
 // of the network itself, as the network's programs read it; 0 when there
 // is none (no key file, a link, or nothing in it).
-int readKeptKey(CreateRun* run, int folder)
+int readKeptKey(CreateRun* run, FolderHandle folder)
 {
     int fd = openFileIn(folder, keyFileName);
     if (fd < 0)
         return 0;
     run->keyLength = readFirstLineOf(fd, run->key, NETWORK_TEXT_MAX);
-    closeFile(fd);
+    closeOpened(fd);
     return run->keyLength > 0;
 }
 
@@ -90,9 +90,9 @@ int readKeptKey(CreateRun* run, int folder)
 // there is one, otherwise a fresh one.
 int chooseKey(CreateRun* run)
 {
-    int keyFolder = run->asked->keyMode == KEY_KEEP ? holdFolder(run->net) : NO_FOLDER;
-    run->keepKey = keyFolder != NO_FOLDER && readKeptKey(run, keyFolder);
-    releaseFolder(keyFolder);
+    FolderHandle keyFolder = run->asked->keyMode == KEY_KEEP ? holdFolder(run->net) : (FolderHandle)FOLDER_NOT_HELD;
+    run->keepKey = keyFolder != FOLDER_NOT_HELD && readKeptKey(run, keyFolder);
+    closeFolder(keyFolder);
     if (run->keepKey)
         return STATUS_DONE;
     if (!makeFreshKey(run->key, sizeof run->key))
@@ -158,7 +158,7 @@ int makeNetworkFolder(CreateRun* run)
 {
     const char* net = run->net;
     run->netFolder = makeFolders(net);
-    if (run->netFolder == NO_FOLDER || !fullFolderPath(net, run->netPath, sizeof run->netPath))
+    if (run->netFolder == FOLDER_NOT_HELD || !fullFolderPath(net, run->netPath, sizeof run->netPath))
         return failCannotMake(net);
     // The path written into the setting file names the folder laid out.
     if (!isFolderAt(run->netFolder, run->netPath))

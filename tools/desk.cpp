@@ -27,22 +27,22 @@ int checkDeskFolder(const char* work)
 int makeDesk(const char* given, Desk* made)
 {
     char work[TOOL_PATH_CAPACITY];
-    int workFolder = makeFolders(given);
-    if (workFolder == NO_FOLDER || !fullFolderPath(given, work, sizeof work))
+    FolderHandle workFolder = makeFolders(given);
+    if (workFolder == FOLDER_NOT_HELD || !fullFolderPath(given, work, sizeof work))
         return failCannotMake(given);
     if (settingFileIsFixed) {
         // The setting file is one file of the machine, whatever the
         // working folder: WORKDIR is only where the programs are started.
         textCopy(made->settingFile, sizeof made->settingFile, settingFileName);
         made->settingFolder = holdFolder(SETTING_FOLDER "/");
-        if (made->settingFolder == NO_FOLDER)
+        if (made->settingFolder == FOLDER_NOT_HELD)
             return failCannotWrite(made->settingFile, "");
         return STATUS_DONE;
     }
     // C: is the tool's own name in the working folder: a link there
     // would carry the setting file elsewhere.
     made->settingFolder = makeOwnFolder(workFolder, SETTING_FOLDER, NO_GROUP);
-    if (made->settingFolder == NO_FOLDER)
+    if (made->settingFolder == FOLDER_NOT_HELD)
         return failForeignSettingFolder(work, SETTING_FOLDER);
     if (!joinPath(made->settingFile, work, settingFileName))
         return failCannotWrite(work, settingFileName);

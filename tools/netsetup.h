@@ -5,8 +5,9 @@
 // everything a run needs before they touch the file system, then place
 // each file through placing.cpp, which can take a failed run back; what
 // the tool says is in messages.cpp, its usage and reports in usage.cpp;
-// the platform's file system sits behind system_posix.cpp and
-// system_windows.cpp, the random source in the library (system.h).
+// the folders and files it holds are the library's (os.h, through
+// folders.cpp), what differs by platform beyond them in system_posix.cpp
+// and system_windows.cpp, the random source in the library (system.h).
 //
 // Another user may be able to write the folders the tool works in, and
 // swap a name for a link between a check and a write. So a run holds
@@ -19,6 +20,7 @@
 
 #include "capacities.h"
 #include "netfiles.h"
+#include "os.h"
 
 // Any path the tool composes holds TOOL_PATH_CAPACITY bytes (capacities.h).
 enum {
@@ -53,8 +55,6 @@ const long NO_GROUP = -1;
 int fileMode(FileKind kind, long group);
 int folderMode(long group);
 
-// A folder held open for the rest of the run (a small number), or none.
-enum { NO_FOLDER = -1 };
 // A folder name inside a held folder: one on a path the user gave, where
 // a link is followed as given, or one the tool itself adds, where a link
 // is refused.
@@ -80,59 +80,15 @@ int pathRootLength(const char* path);
 // The absolute path of an existing folder, links resolved where the
 // system has them, with one trailing separator.
 int fullFolderPath(const char* folder, char* result, int capacity);
+// Whether path is a regular file this system can run.
+int isProgramFile(const char* path);
 
-// Paths the user gives: the programs to copy in, and quick looks at names
-// before a run touches anything (the held folders below decide).
-int nameExists(const char* path);       // anything there; a link is not followed
-int isPlainFolder(const char* path);    // a folder, and no link to one
-int isRegularFile(const char* path);    // a regular file, a link followed
-int isProgramFile(const char* path);    // a regular file this system can run
-int openForReading(const char* path);
-
-// Holds the folder at path, links in the path followed as given.
-int holdFolder(const char* path);
-// Holds the folder name inside folder, made when missing (with exactly
-// the mode and the group folderMode gives for group); *made tells whether
-// it was.
-int enterFolder(int folder, const char* name, FolderName rule, long group, int* made);
-void releaseFolder(int folder);
-// Whether the held folder is the one path names now.
-int isFolderAt(int folder, const char* path);
-int nameKind(int folder, const char* name);
-// Whether name in folder is a folder or a link to one.
-int leadsToFolder(int folder, const char* name);
-// Holds the folder name inside folder as it is, never made and never
-// through a link.
-int holdFolderIn(int folder, const char* name);
-// Up to max names in the held folder ("." and ".." left out), in the
-// order the system gives them; -1 when it cannot be read.
-int listNames(int folder, char names[][NAME_CAPACITY], int max);
-
-// Gives the held folder the mode folderMode gives for group, and the
-// group unless NO_GROUP. ACCESS_GIVEN, or why it could not.
-enum AccessResult { ACCESS_GIVEN, ACCESS_NOT_OWNER, ACCESS_NOT_MEMBER, ACCESS_FAILED };
-AccessResult setFolderAccess(int folder, long group);
-// Whether the held folder has that mode and group already.
-int folderHasAccess(int folder, long group);
-// The group of a network laid out for one (group-writable and set-group-
-// ID), or NO_GROUP.
-long groupOfNetwork(int folder);
 // The number of the group named (by name, or by number), or NO_GROUP.
 long findGroup(const char* name);
 // The name of the group of that number, or its number where it has none.
 void nameOfGroup(long group, char* name, int capacity);
 // Whether this user is in the group.
 int isGroupMember(long group);
-
-// The mode and group of a name in a held folder ("." for the folder
-// itself), noted so that a run can give them back; 0 where the system
-// keeps none.
-struct Access {
-    int mode;
-    long group;
-};
-int readAccess(int folder, const char* name, Access* access);
-int restoreAccess(int folder, const char* name, const Access* access);
 
 // What a path is, as a request would meet it: a link is followed for all
 // but isLink. mode, owner and group are -1 where the system keeps none.
@@ -149,18 +105,59 @@ struct PathFacts {
 };
 void factsOf(const char* path, PathFacts* facts);
 
+// --- held folders and the files in them (folders.cpp, over os.h) ---
+
+// Paths the user gives: the programs to copy in, and quick looks at names
+// before a run touches anything (the held folders below decide).
+int nameExists(const char* path);       // anything there; a link is not followed
+int isPlainFolder(const char* path);    // a folder, and no link to one
+int isRegularFile(const char* path);    // a regular file, a link followed
+int openForReading(const char* path);   // a link followed
+
+// Holds the folder at path, links in the path followed as given.
+FolderHandle holdFolder(const char* path);
+// Holds the folder name inside folder, made when missing (with exactly
+// the mode and the group folderMode gives for group); *made tells whether
+// it was.
+FolderHandle enterFolder(FolderHandle folder, const char* name, FolderName rule, long group, int* made);
+// Whether the held folder is the one path names now.
+int isFolderAt(FolderHandle folder, const char* path);
+int nameKind(FolderHandle folder, const char* name);
+// Whether name in folder is a folder or a link to one.
+int leadsToFolder(FolderHandle folder, const char* name);
+// Up to max names in the held folder ("." and ".." left out), in the
+// order the system gives them; -1 when it cannot be read.
+int listNames(FolderHandle folder, char names[][NAME_CAPACITY], int max);
+
+// Gives the held folder the mode folderMode gives for group, and the
+// group unless NO_GROUP. ACCESS_GIVEN, or why it could not.
+enum AccessResult { ACCESS_GIVEN, ACCESS_NOT_OWNER, ACCESS_NOT_MEMBER, ACCESS_FAILED };
+AccessResult setFolderAccess(FolderHandle folder, long group);
+// Whether the held folder has that mode and group already.
+int folderHasAccess(FolderHandle folder, long group);
+// The group of a network laid out for one (group-writable and set-group-
+// ID), or NO_GROUP.
+long groupOfNetwork(FolderHandle folder);
+
+// The mode and group of a name in a held folder ("." for the folder
+// itself), noted so that a run can give them back; 0 where the system
+// keeps none.
+struct Access {
+    int mode;
+    long group;
+};
+int readAccess(FolderHandle folder, const char* name, Access* access);
+int restoreAccess(FolderHandle folder, const char* name, const Access* access);
+
 // Replaces name in folder whole through the fresh file freshName, which
 // must not exist yet, never through a link, with the mode fileMode gives
 // and the group from its first byte: content, or, when source is an open
 // file (not -1), what is left to read in it. 1 when name was replaced.
-int replaceFileIn(int folder, const char* freshName, const char* name, FileKind kind, long group,
+int replaceFileIn(FolderHandle folder, const char* freshName, const char* name, FileKind kind, long group,
                   const char* content, int count, int source);
 // Opens the regular file name in folder for reading, never through a link
 // and without waiting; a descriptor, or -1.
-int openFileIn(int folder, const char* name);
-int removeName(int folder, const char* name);   // a file or a link (never what it points at)
-int removeFolder(int folder, const char* name); // 1 when an empty folder was removed
-int closeFile(int fd);                  // 1 when what was written is kept
+int openFileIn(FolderHandle folder, const char* name);
 
 // --- the key (freshkey.cpp) ---
 
@@ -170,21 +167,21 @@ int makeFreshKey(char* key, int capacity);
 // --- placing files (placing.cpp) ---
 
 // Holds the folder at path, making every missing folder along it and
-// remembering which it made; NO_FOLDER when the whole path is no folder
+// remembering which it made; FOLDER_NOT_HELD when the whole path is no folder
 // afterwards.
-int makeFolders(const char* path);
+FolderHandle makeFolders(const char* path);
 // Holds the folder name inside folder, a name the tool adds (never a
 // link), made when missing and then remembered.
-int makeOwnFolder(int folder, const char* name, long group);
+FolderHandle makeOwnFolder(FolderHandle folder, const char* name, long group);
 // Places count bytes of content (or, with sourcePath, that file's bytes)
 // as name in folder: they are written to name + ".new", created afresh,
 // then renamed over name, so no link at either name is ever written
 // through and a server that is running keeps its own file.
-int placeFile(int folder, const char* name, FileKind kind, long group, const char* content, int count,
+int placeFile(FolderHandle folder, const char* name, FileKind kind, long group, const char* content, int count,
               const char* sourcePath);
 // Gives the held folder the access folderMode gives for group, noting
 // the access it had so that a run taken back gives it back.
-AccessResult shareFolder(int folder, long group);
+AccessResult shareFolder(FolderHandle folder, long group);
 // Takes the run back as far as it can: removes the files it placed where
 // none were, gives what was there the mode and group it had, then removes
 // the folders it made, the last made first. What was there before the
@@ -250,7 +247,7 @@ int checkWorkFolder(const CommandLine& asked);
 
 // The setting file of a working folder, once its folder is held.
 struct Desk {
-    int settingFolder = NO_FOLDER;
+    FolderHandle settingFolder = FOLDER_NOT_HELD;
     char settingFile[TOOL_PATH_CAPACITY] = {};
 };
 // The path of the setting file of work (the machine's one where it is
@@ -293,10 +290,11 @@ enum ServerState {
 ServerState judgeServer(const char* net, const char* name);
 // The server names in the held network folder (its folders, and links to
 // folders, without hidden ones), sorted; how many, or -1.
-int serverNames(int netFolder, char names[][NAME_CAPACITY]);
+int serverNames(FolderHandle netFolder, char names[][NAME_CAPACITY]);
 // Makes the server folder NAME in the network folder held, and copies the
 // program in as NAME.exe; net names the network folder in messages.
-int placeServer(int netFolder, const char* net, const char* name, const char* program, long group, int replace);
+int placeServer(FolderHandle netFolder, const char* net, const char* name, const char* program, long group,
+                int replace);
 
 // --- what the tool says (usage.cpp: on the standard output) ---
 

@@ -38,14 +38,15 @@ int serverFolderUsable(const char* net, const char* name)
 
 // The folder is never a link, whatever takes its name meanwhile: the copy
 // goes into the folder that was checked.
-int placeServer(int netFolder, const char* net, const char* name, const char* program, long group, int replace)
+int placeServer(FolderHandle netFolder, const char* net, const char* name, const char* program, long group,
+                int replace)
 {
     char target[TOOL_PATH_CAPACITY];
     char file[NAME_CAPACITY];
     if (!serverPath(target, net, name) || !programName(file, name))
         return failCopyInto(program, net);
-    int serverFolder = makeOwnFolder(netFolder, name, group);
-    if (serverFolder == NO_FOLDER)
+    FolderHandle serverFolder = makeOwnFolder(netFolder, name, group);
+    if (serverFolder == FOLDER_NOT_HELD)
         return failForeignFolder(net, name);
     // A folder that was there joins the group the network is laid out
     // for; one laid out for a group the network is not for is given back
@@ -94,7 +95,7 @@ ServerState judgeServer(const char* net, const char* name)
     return facts.executable ? SERVER_RUNS : SERVER_NOT_RUNNABLE;
 }
 
-int serverNames(int netFolder, char names[][NAME_CAPACITY])
+int serverNames(FolderHandle netFolder, char names[][NAME_CAPACITY])
 {
     char found[LISTED_MAX][NAME_CAPACITY];
     int count = listNames(netFolder, found, LISTED_MAX);

@@ -17,26 +17,26 @@ namespace {
 enum { PLACED_MAX = 8, MADE_MAX = 512 };
 
 // Each placed file: the folder it is in, and its name.
-int placedIn[PLACED_MAX];
+FolderHandle placedIn[PLACED_MAX];
 char placedNames[PLACED_MAX][NAME_CAPACITY];
 int placedCount = 0;
 
 // Each made folder: the folder it is in, its name, and the folder itself
-// as held (NO_FOLDER when it could not be held).
-int madeIn[MADE_MAX];
+// as held (FOLDER_NOT_HELD when it could not be held).
+FolderHandle madeIn[MADE_MAX];
 char madeNames[MADE_MAX][NAME_CAPACITY];
-int madeHeld[MADE_MAX];
+FolderHandle madeHeld[MADE_MAX];
 int madeCount = 0;
 
 // Each folder or file whose access the run changed: the folder held and
 // the name in it ("." for the folder itself), and the access it had.
-int changedIn[PLACED_MAX + MADE_MAX];
+FolderHandle changedIn[PLACED_MAX + MADE_MAX];
 char changedNames[PLACED_MAX + MADE_MAX][NAME_CAPACITY];
 Access changedFrom[PLACED_MAX + MADE_MAX];
 int changedCount = 0;
 
 // Notes the access name in folder has, before the run changes it.
-void noteAccess(int folder, const char* name)
+void noteAccess(FolderHandle folder, const char* name)
 {
     if (changedCount == PLACED_MAX + MADE_MAX || !readAccess(folder, name, &changedFrom[changedCount]))
         return;
@@ -47,7 +47,7 @@ void noteAccess(int folder, const char* name)
 
 // Whether the run still needs the folder held: to take back a folder it
 // made, or one made inside it.
-int isRemembered(int folder)
+int isRemembered(FolderHandle folder)
 {
     for (int i = 0; i < madeCount; i++)
         if (madeIn[i] == folder || madeHeld[i] == folder)
@@ -63,12 +63,12 @@ int isRemembered(int folder)
 
 // Enters the folder name inside folder, making it when missing, and notes
 // a folder made.
-int enterAndNote(int folder, const char* name, FolderName rule, long group)
+FolderHandle enterAndNote(FolderHandle folder, const char* name, FolderName rule, long group)
 {
     if (madeCount == MADE_MAX)
-        return NO_FOLDER;
+        return FOLDER_NOT_HELD;
     int made = 0;
-    int held = enterFolder(folder, name, rule, group, &made);
+    FolderHandle held = enterFolder(folder, name, rule, group, &made);
     if (made) {
         madeIn[madeCount] = folder;
         textCopy(madeNames[madeCount], NAME_CAPACITY, name);
@@ -104,15 +104,15 @@ int folderMode(long group)
     return group != NO_GROUP ? 02775 : 0755;
 }
 
-int makeFolders(const char* path)
+FolderHandle makeFolders(const char* path)
 {
     int rootLength = pathRootLength(path);
     char name[NAME_CAPACITY];
     name[0] = '\0';
     if (!textAppendBytes(name, sizeof name, path, rootLength))
-        return NO_FOLDER;
-    int current = holdFolder(rootLength > 0 ? name : ".");
-    for (int at = rootLength; current != NO_FOLDER;) {
+        return FOLDER_NOT_HELD;
+    FolderHandle current = holdFolder(rootLength > 0 ? name : ".");
+    for (int at = rootLength; current != FOLDER_NOT_HELD;) {
         while (isPathSeparator(path[at]))
             at++;
         if (path[at] == '\0')
@@ -122,22 +122,22 @@ int makeFolders(const char* path)
             length++;
         name[0] = '\0';
         if (!textAppendBytes(name, sizeof name, path + at, length))
-            return NO_FOLDER;
+            return FOLDER_NOT_HELD;
         at += length;
-        int next = enterAndNote(current, name, GIVEN_NAME, NO_GROUP);
+        FolderHandle next = enterAndNote(current, name, GIVEN_NAME, NO_GROUP);
         if (!isRemembered(current))
-            releaseFolder(current);
+            closeFolder(current);
         current = next;
     }
     return current;
 }
 
-int makeOwnFolder(int folder, const char* name, long group)
+FolderHandle makeOwnFolder(FolderHandle folder, const char* name, long group)
 {
     return enterAndNote(folder, name, OWN_NAME, group);
 }
 
-AccessResult shareFolder(int folder, long group)
+AccessResult shareFolder(FolderHandle folder, long group)
 {
     if (folderHasAccess(folder, group))
         return ACCESS_GIVEN;
@@ -145,7 +145,7 @@ AccessResult shareFolder(int folder, long group)
     return setFolderAccess(folder, group);
 }
 
-int placeFile(int folder, const char* name, FileKind kind, long group, const char* content, int count,
+int placeFile(FolderHandle folder, const char* name, FileKind kind, long group, const char* content, int count,
               const char* sourcePath)
 {
     char fresh[NAME_CAPACITY];
@@ -154,7 +154,7 @@ int placeFile(int folder, const char* name, FileKind kind, long group, const cha
     // A ".new" left by a run that broke off, or planted, is only a name:
     // removing it never touches what a link there points at.
     if (nameKind(folder, fresh) != NAME_NONE)
-        removeName(folder, fresh);
+        removeNameIn(folder, fresh);
     int wasThere = nameKind(folder, name) != NAME_NONE;
     if (wasThere)
         noteAccess(folder, name);
@@ -163,7 +163,7 @@ int placeFile(int folder, const char* name, FileKind kind, long group, const cha
         return 0;
     int replaced = replaceFileIn(folder, fresh, name, kind, group, content, count, source);
     if (source >= 0)
-        closeFile(source);
+        closeOpened(source);
     if (!replaced)
         return 0;
     if (!wasThere && placedCount < PLACED_MAX) {
@@ -178,7 +178,7 @@ void undoPlacing()
 {
     while (placedCount > 0) {
         placedCount--;
-        removeName(placedIn[placedCount], placedNames[placedCount]);
+        removeNameIn(placedIn[placedCount], placedNames[placedCount]);
     }
     // The last changed first: a name changed twice gets back what it had
     // before the first change.
@@ -191,8 +191,8 @@ void undoPlacing()
     // folder that is held).
     while (madeCount > 0) {
         madeCount--;
-        if (madeHeld[madeCount] != NO_FOLDER)
-            releaseFolder(madeHeld[madeCount]);
-        removeFolder(madeIn[madeCount], madeNames[madeCount]);
+        if (madeHeld[madeCount] != FOLDER_NOT_HELD)
+            closeFolder(madeHeld[madeCount]);
+        removeFolderIn(madeIn[madeCount], madeNames[madeCount]);
     }
 }

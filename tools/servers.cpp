@@ -12,12 +12,12 @@ namespace {
 
 // Removes the folder name inside folder and all it holds; 1 when it is
 // gone.
-int removeTree(int folder, const char* name, int depth)
+int removeTree(FolderHandle folder, const char* name, int depth)
 {
     if (depth == REMOVED_DEPTH_MAX)
         return 0;
-    int inner = holdFolderIn(folder, name);
-    if (inner == NO_FOLDER)
+    FolderHandle inner = openFolderIn(folder, name, 0);
+    if (inner == FOLDER_NOT_HELD)
         return 0;
     char names[REMOVED_BATCH][NAME_CAPACITY];
     int emptied = 0;
@@ -30,15 +30,15 @@ int removeTree(int folder, const char* name, int depth)
         int removed = 0;
         for (int i = 0; i < count; i++)
             removed += nameKind(inner, names[i]) == NAME_FOLDER ? removeTree(inner, names[i], depth + 1)
-                                                                : removeName(inner, names[i]);
+                                                                : removeNameIn(inner, names[i]);
         // Names that stay whatever is tried would be listed for ever.
         if (removed == 0)
             break;
     }
     // A folder is let go before it is removed (Windows removes no folder
     // that is held).
-    releaseFolder(inner);
-    return emptied && removeFolder(folder, name);
+    closeFolder(inner);
+    return emptied && removeFolderIn(folder, name);
 }
 
 } // namespace
@@ -47,8 +47,8 @@ int listServers(const CommandLine& asked)
 {
     const char* net = asked.operands[0];
     char netPath[TOOL_PATH_CAPACITY];
-    int netFolder = isNetwork(net) ? holdFolder(net) : NO_FOLDER;
-    if (netFolder == NO_FOLDER || !fullFolderPath(net, netPath, sizeof netPath))
+    FolderHandle netFolder = isNetwork(net) ? holdFolder(net) : (FolderHandle)FOLDER_NOT_HELD;
+    if (netFolder == FOLDER_NOT_HELD || !fullFolderPath(net, netPath, sizeof netPath))
         return failNoNetwork(net);
     char names[LISTED_MAX][NAME_CAPACITY];
     int count = serverNames(netFolder, names);
@@ -69,14 +69,14 @@ int removeServer(const CommandLine& asked)
     if (judgeServerName(name, SERVER_NAME_AS_LAUNCHED) == SERVER_NAME_REFUSED)
         return failServerName(name);
     char netPath[TOOL_PATH_CAPACITY];
-    int netFolder = holdFolder(net);
-    if (netFolder == NO_FOLDER || !fullFolderPath(net, netPath, sizeof netPath))
+    FolderHandle netFolder = holdFolder(net);
+    if (netFolder == FOLDER_NOT_HELD || !fullFolderPath(net, netPath, sizeof netPath))
         return failCannotEnter(net);
     int kind = nameKind(netFolder, name);
     if (kind == NAME_NONE)
         return failNoServer(name, netPath);
     // A link at a server's name goes as a name; what it points at stays.
-    int removed = kind == NAME_FOLDER ? removeTree(netFolder, name, 0) : removeName(netFolder, name);
+    int removed = kind == NAME_FOLDER ? removeTree(netFolder, name, 0) : removeNameIn(netFolder, name);
     if (!removed)
         return failCannotRemove(netPath, name);
     showRemoved(name, netPath);
