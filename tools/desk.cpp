@@ -83,6 +83,7 @@ int desk(const CommandLine& asked)
         textCopy(workPath, sizeof workPath, work);
     else if (textLength(workPath) > pathRootLength(workPath))
         workPath[textLength(workPath) - 1] = '\0'; // named as people type a folder
-    showDesk(made.settingFile, netPath, workPath);
+    char keyFile[TOOL_PATH_CAPACITY];
+    showDesk(made.settingFile, netPath, joinPath(keyFile, netPath, keyFileName) ? keyFile : keyFileName, workPath);
     return STATUS_DONE;
 }

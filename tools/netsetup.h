@@ -311,8 +311,9 @@ void showLaidOut(const char* netPath, const char* settingFile, const char* key, 
 void showKeptGroup(const char* group);
 void showAdded(const char* name, const char* target);
 void showRemoved(const char* name, const char* net);
-// desk: the setting file, and how to start the browser in work.
-void showDesk(const char* settingFile, const char* netPath, const char* work);
+// desk: the setting file, and how to start the browser in work with the
+// network's key file keyFile.
+void showDesk(const char* settingFile, const char* netPath, const char* keyFile, const char* work);
 // list: a server, and whether it can run.
 void showServer(const char* name, ServerState state);
 // check: one line of what a request meets; ok or failing, the subject,

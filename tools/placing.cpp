@@ -80,30 +80,6 @@ FolderHandle enterAndNote(FolderHandle folder, const char* name, FolderName rule
 
 } // namespace
 
-int fileMode(FileKind kind, long group)
-{
-    int shared = group != NO_GROUP;
-    switch (kind) {
-    case FILE_KEY:
-        // The key is the group's shared secret, read by its members only.
-        return shared ? 0640 : 0600;
-    case FILE_REPLY:
-        // A reply line often carries the key; members take and empty it.
-        return shared ? 0660 : 0600;
-    case FILE_PROGRAM:
-        return 0755;
-    case FILE_SETTING:
-        return 0644;
-    }
-    return 0600;
-}
-
-int folderMode(long group)
-{
-    // Set-group-ID: what a member makes inside belongs to the group too.
-    return group != NO_GROUP ? 02775 : 0755;
-}
-
 FolderHandle makeFolders(const char* path)
 {
     int rootLength = pathRootLength(path);

@@ -150,7 +150,7 @@ void showRemoved(const char* name, const char* net)
     outText("\n");
 }
 
-void showDesk(const char* settingFile, const char* netPath, const char* work)
+void showDesk(const char* settingFile, const char* netPath, const char* keyFile, const char* work)
 {
     outText("setting file ");
     outText(settingFile);
@@ -169,8 +169,7 @@ void showDesk(const char* settingFile, const char* netPath, const char* work)
     outText("    cd ");
     outShellWord(work);
     outText(" && morvalo \"$(cat ");
-    char keyFile[TOOL_PATH_CAPACITY];
-    outShellWord(joinPath(keyFile, netPath, keyFileName) ? keyFile : keyFileName);
+    outShellWord(keyFile);
     outText(")\"\n");
 }
 
