@@ -261,7 +261,14 @@ void catchEditorSignals()
     sigemptyset(&catcher.sa_mask);
     for (int i = 0; i < EDITOR_SIGNAL_COUNT; i++)
         sigaddset(&catcher.sa_mask, editorSignals[i]);
-    sigprocmask(SIG_BLOCK, &catcher.sa_mask, &maskBeforeEditing);
+    // The terminal's interrupt and quit are held back too while the editor
+    // works between waits: one that came then would only be noted, and the
+    // next wait would not end for it. The wait for a key lets each through
+    // (ppoll, with the mask from before), so it ends that wait.
+    sigset_t heldBack = catcher.sa_mask;
+    sigaddset(&heldBack, SIGINT);
+    sigaddset(&heldBack, SIGQUIT);
+    sigprocmask(SIG_BLOCK, &heldBack, &maskBeforeEditing);
     for (int i = 0; i < EDITOR_SIGNAL_COUNT; i++) {
         editorSignalCaught[i] = 0;
         sigaction(editorSignals[i], nullptr, &signalsBeforeEditing[i]);
