@@ -302,7 +302,7 @@ void removeChannelFiles()
         removeFolderIn(channel.spareParent, channel.userFolderName);
 }
 
-// Forgets the channel's descriptors and names.
+// Forgets the channel's handles and names.
 void letGoOfChannel()
 {
     if (channel.file >= 0)
