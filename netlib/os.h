@@ -22,6 +22,8 @@
 // given with NAMES_ARE_PATHS are paths from the working folder instead.
 typedef intptr_t FolderHandle;
 enum { FOLDER_NOT_HELD = -1, NAMES_ARE_PATHS = -2 };
+// What separates a folder's path from a name in it.
+extern const char pathSeparator[];
 
 // The folder at path (a link is followed); FOLDER_NOT_HELD when it cannot be
 // held.
@@ -133,6 +135,11 @@ int listFolder(FolderHandle folder, void (*visit)(const char* name, void* contex
 enum { LOCK_TAKEN, LOCK_BUSY, LOCK_UNSUPPORTED };
 int lockFile(int fd);
 int lockFolder(FolderHandle folder);
+// Whether a file or folder held open can be removed: on POSIX it can, on
+// Windows the system refuses while anyone holds it (as the library opens
+// files and folders, sharing no deletion), which tells a holder alive
+// where no folder can be locked.
+extern const int heldFilesCanBeRemoved;
 // Waits a thousandth of a second.
 void pauseAMillisecond();
 

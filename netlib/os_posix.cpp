@@ -245,6 +245,40 @@ int lockFolder(FolderHandle folder)
     return lockDescriptor((int)folder);
 }
 
+const int heldFilesCanBeRemoved = 1;
+const char pathSeparator[] = "/";
+
+// The runtime folder the system names for the user (its own, mode 0700),
+// else $TMPDIR, else /tmp; in the temporary folders the user's folder's
+// name tells the user, since others make theirs there too.
+const char privateReplyPlacesTold[] = "XDG_RUNTIME_DIR, TMPDIR, /tmp";
+
+int privateReplyPlace(int which, char* base, int capacity, char* name, int nameCapacity)
+{
+    if (which > 2)
+        return PLACES_ENDED;
+    const char* chosen = nullptr;
+    if (which == 0) {
+        chosen = getenv("XDG_RUNTIME_DIR");
+        return chosen && chosen[0] == '/' && textCopy(base, capacity, chosen) && textCopy(name, nameCapacity, "morvalo")
+            ? PLACE_NAMED
+            : PLACE_UNUSABLE;
+    }
+    chosen = which == 1 ? getenv("TMPDIR") : "/tmp";
+    if (!chosen || chosen[0] != '/')
+        return PLACE_UNUSABLE;
+    // The root folder is no temporary folder.
+    int onlySlashes = 1;
+    for (const char* c = chosen; *c != '\0'; c++)
+        onlySlashes = onlySlashes && *c == '/';
+    char digits[24];
+    textFromNumber(digits, sizeof digits, currentUser());
+    return !onlySlashes && textCopy(base, capacity, chosen) && textCopy(name, nameCapacity, "morvalo-")
+            && textAppend(name, nameCapacity, digits)
+        ? PLACE_NAMED
+        : PLACE_UNUSABLE;
+}
+
 void pauseAMillisecond()
 {
     struct timespec pause = {0, 1000000};

@@ -347,6 +347,23 @@ int lockFolder(FolderHandle)
     return LOCK_UNSUPPORTED;
 }
 
+const int heldFilesCanBeRemoved = 0;
+const char pathSeparator[] = "\\";
+
+// The user's temporary folder, which is the user's own.
+const char privateReplyPlacesTold[] = "the user's temporary folder";
+
+int privateReplyPlace(int which, char* base, int capacity, char* name, int nameCapacity)
+{
+    if (which > 0)
+        return PLACES_ENDED;
+    int length = userTemporaryFolder(base, capacity);
+    // Its trailing separator goes, unless it is a drive's root.
+    if (length > 3 && base[length - 1] == '\\')
+        base[length - 1] = '\0';
+    return length > 0 && textCopy(name, nameCapacity, "morvalo") ? PLACE_NAMED : PLACE_UNUSABLE;
+}
+
 void pauseAMillisecond()
 {
     Sleep(1);

@@ -8,7 +8,7 @@
 // read or write (when it is about to start its first server: a browser
 // that starts none makes none, and its start costs no more than before),
 // in a folder of the user's own under a name nobody else can guess
-// (private_reply_posix.cpp and private_reply_windows.cpp tell where). It
+// (private_reply.cpp tells where). It
 // names that file to every server it starts in the environment variable
 // MORVALO_REPLY_FILE (a server the gateway starts inherits it unchanged).
 // After each server the browser takes its own file first and, when that

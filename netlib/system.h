@@ -31,6 +31,16 @@ template <typename Call> long retriedWhileInterrupted(Call call)
     return result;
 }
 
+// The places where a browser may keep its private reply file, tried in
+// turn: the place numbered which, as the folder it lies in (base, with no
+// trailing separator) and the name of the user's folder in it.
+// PLACE_NAMED when the system names that place, PLACE_UNUSABLE when it
+// names none or none fit, PLACES_ENDED past the last. The places as a
+// person is told them when none could be used: privateReplyPlacesTold.
+enum { PLACE_NAMED, PLACE_UNUSABLE, PLACES_ENDED };
+int privateReplyPlace(int which, char* base, int capacity, char* name, int nameCapacity);
+extern const char privateReplyPlacesTold[];
+
 // --- POSIX systems ---
 
 // What every POSIX system has (os_posix.cpp).

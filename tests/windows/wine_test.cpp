@@ -570,11 +570,12 @@ std::string ownReplyFolder()
     return found;
 }
 
-// Each browser keeps a reply file of its own in the user's temporary
-// folder and names it to its servers: a server built against the library
-// answers there, the browser takes that before Return.txt (which keeps
-// what another server left), and the file is gone when the browser ends;
-// a file of a browser that is gone is removed by the next one.
+// Each browser keeps a reply file of its own in a folder of its own in
+// the user's temporary folder and names it to its servers: a server built
+// against the library answers there, the browser takes that before
+// Return.txt (which keeps what another server left), and the file and its
+// folder are gone when the browser ends; the folder of a browser that is
+// gone is removed by the next one.
 TEST(Windows, EachBrowserTakesItsServersRepliesFromAReplyFileOfItsOwn)
 {
     const char* asker = getenv("NETWORK_WINDOWS_ASKER");
@@ -591,7 +592,8 @@ TEST(Windows, EachBrowserTakesItsServersRepliesFromAReplyFileOfItsOwn)
         std::string folder = ownReplyFolder();
         if (round == 1) {
             ASSERT_FALSE(folder.empty()) << "no folder morvalo in the user's temporary folder";
-            writeFile(folder + "/reply-99997", "left by a browser that is gone");
+            mkdir((folder + "/AAAAAAAAAAAA").c_str(), 0700);
+            writeFile(folder + "/AAAAAAAAAAAA/reply", "left by a browser that is gone");
             writeFile(folder + "/notes", "kept");
         }
         writeFile(net.netDir() + "Return.txt", "/print shared");
